@@ -2,8 +2,9 @@
 //
 // Read the pairs side by side: StringCopy against U16StringCopy (a copy of
 // a System::String shares the buffer; a std::u16string copy allocates and
-// copies 1 KB), and LogTraceNoListener against LogTraceWanted (with nobody
-// wanting traces, LogTrace asks the listener list and formats nothing).
+// copies 1 KB), and LogTraceNoListener and LogTraceDeclined against
+// LogTraceWanted (with nobody wanting traces, LogTrace asks the listener
+// list and formats nothing).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -46,23 +47,35 @@ private:
     bool wantsTraces_;
 };
 
-void LogTraceCase(benchmark::State& state, bool wanted) {
-    auto* listener = new TraceListener(wanted);
-    System::AddMessageListener(listener);
+void LogTraceLoop(benchmark::State& state) {
     int i = 0;
     for (auto _ : state) {
         LogTrace(u"Parsed element '%s' at line %d in %0.3f seconds", u"fo:block", ++i, 0.125);
     }
+}
+
+void LogTraceWithListener(benchmark::State& state, bool wantsTraces) {
+    auto* listener = new TraceListener(wantsTraces);
+    System::AddMessageListener(listener);
+    LogTraceLoop(state);
     System::RemoveMessageListener(listener);
 }
 
+// No listener at all: the list is empty.
 void LogTraceNoListener(benchmark::State& state) {
-    LogTraceCase(state, false);
+    LogTraceLoop(state);
 }
 BENCHMARK(LogTraceNoListener);
 
+// A listener that declines traces: asked once per call, nothing formatted.
+void LogTraceDeclined(benchmark::State& state) {
+    LogTraceWithListener(state, false);
+}
+BENCHMARK(LogTraceDeclined);
+
+// A listener that wants kind 3: formatted and delivered.
 void LogTraceWanted(benchmark::State& state) {
-    LogTraceCase(state, true);
+    LogTraceWithListener(state, true);
 }
 BENCHMARK(LogTraceWanted);
 

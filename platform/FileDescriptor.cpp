@@ -21,8 +21,18 @@ int OpenFileDescriptor(std::u16string_view path, const FileOpenOptions& options)
     do {
         fd = ::open(ToUtf8(path).c_str(), flags, mode);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0)
+    if (fd < 0) {
         SetLastErrorFromErrno();
+        return -1;
+    }
+    // A folder opens for reading on Linux; as a file it cannot be used.
+    struct stat info;
+    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+        ::close(fd);
+        errno = EISDIR;
+        SetLastErrorFromErrno();
+        return -1;
+    }
     return fd;
 }
 

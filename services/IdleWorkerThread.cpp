@@ -13,13 +13,17 @@ IdleWorkerThread::IdleWorkerThread(std::uint32_t idleTimeoutSeconds)
     : lastRun_(std::chrono::steady_clock::now()), idleTimeoutSeconds_(idleTimeoutSeconds) {}
 
 IdleWorkerThread::~IdleWorkerThread() {
-    // Never destroy the lock and the list under a running thread.
+    // Never destroy the lock and the list under a running body: the thread
+    // of Start, or a caller's own thread that runs Execute.
     RequestStop();
     if (thread_.joinable())
         thread_.join();
+    while (activeBodies_ > 0)
+        finished_.Wait(kWakePeriod);
 }
 
 void IdleWorkerThread::Execute() {
+    ++activeBodies_;
     for (;;) {
         for (int i = 0; i < kWakesPerCheck && !stopRequested_; ++i) {
             std::this_thread::sleep_for(kWakePeriod);
@@ -35,6 +39,7 @@ void IdleWorkerThread::Execute() {
     }
     running_ = false;
     finished_.Set();
+    --activeBodies_;  // the body's last touch of this object
 }
 
 void IdleWorkerThread::RunIdleTasks() {
@@ -53,6 +58,7 @@ bool IdleWorkerThread::Start() {
     if (thread_.joinable())
         thread_.join();  // a body that ended before
     stopRequested_ = false;
+    finished_.Reset();  // an end nobody waited for is not this run's end
     running_ = true;
     thread_ = std::thread([this] { Execute(); });
     return true;

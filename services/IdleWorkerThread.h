@@ -54,6 +54,7 @@ private:
     std::chrono::steady_clock::time_point lastRun_;
     std::atomic<bool> running_{false};
     std::atomic<bool> stopRequested_{false};
+    std::atomic<int> activeBodies_{0};
     Event finished_{false};
     std::uint32_t idleTimeoutSeconds_;
     std::thread thread_;

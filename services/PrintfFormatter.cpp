@@ -240,7 +240,9 @@ void PutFloating(Sink& sink, const Spec& spec, double value) {
         if (p == 0)
             p = 1;
     }
-    char digits[400];
+    // Room for the longest fixed form: 309 integer digits of the largest
+    // double, the point and the 300 digits of the precision cap.
+    char digits[309 + 1 + 300 + 8];
     const auto r = std::to_chars(digits, digits + sizeof digits, value, format, p);
     std::string text(digits, r.ec == std::errc() ? r.ptr : digits);
     if (spec.alternate && text.find('.') == std::string::npos &&

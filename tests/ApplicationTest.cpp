@@ -112,6 +112,35 @@ TEST(Application, AListenerMayRemoveItselfWhileCalled) {
     EXPECT_EQ(after->messages.size(), 2u);
 }
 
+// A publish reaches the listeners that were in the list when it started,
+// whatever a listener adds or removes while it is called.
+TEST(Application, ListChangesDuringAPublishDoNotSkipOrAddListeners) {
+    auto* a = new RecordingListener;
+    auto* b = new RecordingListener;
+    auto* c = new RecordingListener;
+    auto* late = new RecordingListener;
+    SmartPtr<RecordingListener> keepA(a), keepLate(late);
+    System::AddMessageListener(a);
+    ScopedListener second(b);
+    ScopedListener third(c);
+    b->onReceive = [&](std::int32_t) {
+        System::RemoveMessageListener(a);  // an earlier entry leaves
+        System::AddMessageListener(late);  // a new one joins
+    };
+    System::PublishWarning(System::String(u"first"));
+    EXPECT_EQ(a->messages.size(), 1u);
+    EXPECT_EQ(b->messages.size(), 1u);
+    EXPECT_EQ(c->messages.size(), 1u);
+    EXPECT_TRUE(late->messages.empty());
+
+    b->onReceive = nullptr;
+    System::PublishWarning(System::String(u"second"));
+    EXPECT_EQ(a->messages.size(), 1u);
+    EXPECT_EQ(c->messages.size(), 2u);
+    EXPECT_EQ(late->messages.size(), 1u);
+    System::RemoveMessageListener(late);
+}
+
 // Runs a test program and returns what it printed and its exit status.
 std::pair<std::string, int> RunProgram(const std::string& program) {
     const std::string path = std::string(COREKIT_TEST_PROGRAM_DIR) + "/" + program;
@@ -129,7 +158,9 @@ TEST(Application, ClosingMessageNamesTheProgramWithItsFullPath) {
     const auto [out, status] = RunProgram("publish_at_exit");
     EXPECT_EQ(status, 0);
     const std::string path = std::string(COREKIT_TEST_PROGRAM_DIR) + "/publish_at_exit";
-    EXPECT_EQ(out, "1 Null pointer exception\n0 Application '" + path + "' finished.\n");
+    // Two listeners, each printing; nothing after the closing message.
+    const std::string closing = "0 Application '" + path + "' finished.\n";
+    EXPECT_EQ(out, "1 Null pointer exception\n1 Null pointer exception\n" + closing + closing);
 }
 
 TEST(Application, LookupOfAMissingMessageEndsTheProcessWithCodeOne) {

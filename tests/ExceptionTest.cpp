@@ -94,6 +94,11 @@ TEST(Exception, RaisingPublishesThenThrowsAsTheOwnClass) {
     ExpectRaised(System::UnreacheableCodeException(),
                  u"An unreacheable code exception has occured.");
     ExpectRaised(System::OutOfMemoryException(12), u"Failed to allocate 12 bytes");
+    ExpectRaised(System::NetException(1030), u"Zero-length server response not expected.");
+    ExpectRaised(System::NetException(1027, System::String(u"refused")),
+                 u"Server connection could not be established: refused.");
+    // 1032 has no placeholder: the argument is dropped.
+    ExpectRaised(System::NetException(1032, System::String(u"x - y")), u"Network error");
     platform::SetLastError(EACCES);
     ExpectRaised(System::IO::FileOpenException(u"x"),
                  u"Can not open file 'x'; last system error is 'Permission denied'");

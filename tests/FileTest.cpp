@@ -62,6 +62,19 @@ TEST(File, MissingFileRaisesFileOpenExceptionNamingThePath) {
     }
 }
 
+TEST(File, AFolderIsNotAFile) {
+    TempDir dir;
+    File file;
+    try {
+        file.Open(Path(dir.Path().string()), false, false);
+        FAIL();
+    } catch (const System::IO::FileOpenException& e) {
+        EXPECT_EQ(e.GetMessageText(), U16("Can not open file '" + dir.Path().string() +
+                                          "'; last system error is 'Is a directory'"));
+    }
+    EXPECT_FALSE(file.IsOpen());
+}
+
 TEST(File, OpenFlagTable) {
     TempDir dir;
     struct Case {

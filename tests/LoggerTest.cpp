@@ -11,13 +11,17 @@ namespace {
 
 using Message = RecordingListener::Message;
 
-TEST(Logger, TracesAreFormattedOnlyWhenWanted) {
-    // A format argument whose formatting would be observable: a listener
-    // that counts the kinds it is asked for and records what it receives.
-    ScopedListener warningsOnly(new RecordingListener([](std::int32_t k) { return k == 2; }));
-    LogTrace(u"trace %d", 1);
-    LogWarning(u"warning %s", u"two");
-    EXPECT_EQ(warningsOnly->messages, (std::vector<Message>{{2, u"warning two"}}));
+TEST(Logger, TracesReachOnlyListenersThatWantThem) {
+    LogTrace(u"nobody listens %d", 0);  // no listener at all: no effect
+    {
+        ScopedListener warningsOnly(new RecordingListener([](std::int32_t k) { return k == 2; }));
+        LogTrace(u"trace %d", 1);
+        LogWarning(u"warning %s", u"two");
+        EXPECT_EQ(warningsOnly->messages, (std::vector<Message>{{2, u"warning two"}}));
+    }
+    ScopedListener traces(new RecordingListener([](std::int32_t k) { return k == 3; }));
+    LogTrace(u"trace %d of %s", 3, u"x");
+    EXPECT_EQ(traces->messages, (std::vector<Message>{{3, u"trace 3 of x"}}));
 }
 
 TEST(Logger, WriteChecksTheKind) {
@@ -190,6 +194,8 @@ TEST(CoreError, CheckInputFileReadable) {
                   u"another process.");
     }
     EXPECT_NO_THROW(CheckInputFileReadable(System::String(u"/proc/self/exe")));
+    // A folder cannot be read as a file.
+    EXPECT_THROW(CheckInputFileReadable(System::String(u"/tmp")), ECoreException);
 }
 
 TEST(CoreError, AllocateOrRaise) {

@@ -65,6 +65,19 @@ TEST(PrintfFormatter, MismatchedAndMissingArgumentsFormatSafely) {
         EXPECT_EQ(c.got, c.expected) << Utf8(c.expected);
 }
 
+// The largest doubles in fixed form with a large precision still print
+// every digit (the buffer then cuts them at its capacity).
+TEST(PrintfFormatter, HugeFixedValuesKeepTheirDigits) {
+    char16_t buffer[2048];
+    auto result = PrintfFormatter::FormatValues(buffer, 2048, u"%.100f", 1e300);
+    ASSERT_EQ(result.count, 301u + 1u + 100u);
+    EXPECT_EQ(std::u16string(buffer, 4), u"1000");
+    EXPECT_EQ(buffer[301], u'.');
+    result = PrintfFormatter::FormatValues(buffer, 2048, u"%.300f", -1.7976931348623157e308);
+    EXPECT_EQ(result.count, 1u + 309u + 1u + 300u);
+    EXPECT_EQ(std::u16string(buffer, 4), u"-179");
+}
+
 TEST(PrintfFormatter, CutsAtCapacityMinusOneAndTerminates) {
     char16_t buffer[8];
     std::fill(std::begin(buffer), std::end(buffer), u'#');

@@ -3,8 +3,12 @@
 #include <sched.h>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
+#include <memory>
 #include <stdexcept>
+#include <string>
+#include <thread>
 
 #include "ChildProcess.h"
 #include "RecordingListener.h"
@@ -107,6 +111,26 @@ TEST(IdleWorker, DestroyingARunningWorkerStopsItFirst) {
     EXPECT_GE(task.runs.size(), 1u);
 }
 
+TEST(IdleWorker, AnEndNobodyWaitedForDoesNotEndTheNextRun) {
+    IdleWorkerThread worker(10);
+    ASSERT_TRUE(worker.Start());
+    worker.RequestStop();
+    while (worker.IsRunning())
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(worker.Start());
+    EXPECT_FALSE(worker.WaitFinished(std::chrono::milliseconds(300)));
+    worker.RequestStop();
+    EXPECT_TRUE(worker.WaitFinished(std::chrono::seconds(2)));
+}
+
+TEST(IdleWorker, DestroyingAWorkerWaitsForABodyOnACallersThread) {
+    auto worker = std::make_unique<IdleWorkerThread>(0);
+    std::thread own([w = worker.get()] { w->Execute(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    worker.reset();  // must not free the worker under its body
+    own.join();
+}
+
 TEST(RuntimeRegistry, KeptObjectsAreReleasedOnceAtExitInOrder) {
     const ChildResult r = RunChild(std::string(COREKIT_TEST_PROGRAM_DIR) + "/keep_alive", {});
     EXPECT_EQ(r.status, 0);
@@ -142,6 +166,29 @@ TEST(Time, FromFieldsIsLocalTimeWithoutDaylightSaving) {
     EXPECT_EQ(Time::FromFields(2002, 1, 1, 0, 0, 10) - Time::FromFields(2002, 1, 1, 0, 0, 0), 10);
     // Fields are not range-checked: the conversion normalises them.
     EXPECT_EQ(Time::FromFields(2002, 1, 32, 0, 0, 0), Time::FromFields(2002, 2, 1, 0, 0, 0));
+}
+
+// The conversion's failure result (-1) raises "The date is invalid". In
+// UTC that is the result for the last second of 1969.
+TEST(Time, AConversionFailureRaises) {
+    const char* saved = std::getenv("TZ");
+    const std::string savedZone = saved ? saved : "";
+    setenv("TZ", "UTC0", 1);
+    tzset();
+    EXPECT_EQ(Time::FromFields(1970, 1, 1, 0, 0, 0), 0);
+    EXPECT_EQ(Time::FromFields(1969, 12, 31, 23, 59, 58), -2);
+    try {
+        Time::FromFields(1969, 12, 31, 23, 59, 59);
+        ADD_FAILURE() << "no exception";
+    } catch (const System::Exception& e) {
+        EXPECT_EQ(e.GetMessageText(), u"The date is invalid");
+        EXPECT_STREQ(e.GetSourceFile(), "Time");
+    }
+    if (saved)
+        setenv("TZ", savedZone.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
 }
 
 }  // namespace

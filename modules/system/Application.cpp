@@ -1,6 +1,7 @@
 #include "modules/system/Application.h"
 
 #include <algorithm>
+#include <array>
 
 #include "modules/system/StringFormatStream.h"
 #include "platform/ProcessInfo.h"
@@ -43,8 +44,12 @@ Application::~Application() {
     } catch (...) {
         // Nothing may leave a destructor at process exit.
     }
+    // Listeners are released only after the list is gone, so a listener
+    // whose destructor publishes or removes listeners finds nothing to walk.
+    std::vector<SmartPtr<MessageListener>> released = std::move(listeners_);
     listeners_.clear();
     g_application_destroyed = true;
+    released.clear();
 }
 
 void Application::AddListener(MessageListener* listener) {
@@ -67,16 +72,21 @@ void Application::Publish(std::int32_t kind, const String& text) {
     if (listeners_.empty() || t_publish_depth >= kMaxPublishDepth)
         return;
     DepthGuard depth;
-    // Indexes rather than iterators: a listener may add or remove listeners
-    // on this thread while it is called. The local reference keeps the one
-    // being called alive.
-    for (std::size_t i = 0; i < listeners_.size();) {
-        SmartPtr<MessageListener> listener = listeners_[i];
-        listener->ReceiveMessage(kind, text);
-        // Move on unless the entry left the list (then the next one now
-        // sits at this index).
-        if (i < listeners_.size() && listeners_[i] == listener)
-            ++i;
+    // The message goes to the listeners in the list when publishing starts,
+    // whatever they add or remove while they are called. The copy also
+    // keeps each of them alive until it has been called. Small lists are
+    // copied on the stack.
+    constexpr std::size_t kInline = 8;
+    const std::size_t count = listeners_.size();
+    if (count <= kInline) {
+        std::array<SmartPtr<MessageListener>, kInline> snapshot;
+        std::copy(listeners_.begin(), listeners_.end(), snapshot.begin());
+        for (std::size_t i = 0; i < count; ++i)
+            snapshot[i]->ReceiveMessage(kind, text);
+    } else {
+        const std::vector<SmartPtr<MessageListener>> snapshot = listeners_;
+        for (const SmartPtr<MessageListener>& listener : snapshot)
+            listener->ReceiveMessage(kind, text);
     }
 }
 

@@ -38,6 +38,13 @@ OutOfMemoryException::OutOfMemoryException(std::uint32_t byteCount) {
             .View()));
 }
 
+NetException::NetException(std::int32_t messageId) : Exception(messageId) {}
+
+NetException::NetException(std::int32_t messageId, const String& argument) {
+    SetMessageText(
+        std::u16string(StringFormatStream::Format(LookupMessage(messageId), argument).View()));
+}
+
 namespace IO {
 
 FileOpenException::FileOpenException(const char16_t* path) {

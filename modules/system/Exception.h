@@ -66,6 +66,14 @@ public:
     explicit OutOfMemoryException(std::uint32_t byteCount);
 };
 
+// A failure of a network request: a table text, with {0} filled by
+// `argument` when one is given.
+class NetException : public Exception {
+public:
+    explicit NetException(std::int32_t messageId);
+    NetException(std::int32_t messageId, const String& argument);
+};
+
 namespace IO {
 
 // Quotes the calling thread's last system error, read at construction.

@@ -19,7 +19,8 @@ bool ScanInteger(std::u16string_view text, std::size_t pos, int base, std::uint3
     // An optional 0x or 0X, taken only when a digit follows it (otherwise
     // its 0 is the number).
     if (base == 16 && pos + 2 < text.size() && text[pos] == u'0' &&
-        (text[pos + 1] == u'x' || text[pos + 1] == u'X') && Format::HexDigitValue(text[pos + 2]) >= 0) {
+        (text[pos + 1] == u'x' || text[pos + 1] == u'X') &&
+        Format::HexDigitValue(text[pos + 2]) >= 0) {
         pos += 2;
     }
     std::uint32_t result = 0;
