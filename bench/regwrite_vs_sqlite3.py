@@ -5,7 +5,9 @@ Both write the same 10,000 settings (distinct keys over 100 key paths, strings
 and DWORDs) into an empty hive: regwrite from a settings file, sqlite3 by
 importing the same rows into a database of the same schema in one
 transaction. Each is run several times; the medians and their ratio are
-printed. Usage: bench/regwrite_vs_sqlite3.py [path/to/regwrite] [runs]
+printed. Both work in a temporary folder below $TMPDIR (default /tmp); point
+TMPDIR at the file system the hives will live on, since fsync costs decide the
+figures. Usage: bench/regwrite_vs_sqlite3.py [path/to/regwrite] [runs]
 """
 import os
 import statistics
@@ -34,8 +36,8 @@ def sql_text(text):
 
 
 def import_sql(schema):
-    """The rows regwrite writes, as one transaction for sqlite3."""
-    out = [schema, "BEGIN;"]
+    """The schema and the rows regwrite writes, as one transaction for sqlite3."""
+    out = ["BEGIN;", schema]
     ids = {"": 1}
     next_id = 2
 
@@ -47,7 +49,7 @@ def import_sql(schema):
             if full not in ids:
                 ids[full] = next_id
                 out.append(f"INSERT INTO keys (id, parent, name, fold) VALUES ({next_id}, {ids[parent]}, "
-                           f"{sql_text(part)}, {sql_text(part.lower())});")
+                           f"{sql_text(part)}, {sql_text(part.upper())});")
                 next_id += 1
             parent = full
         return ids[parent]
@@ -59,7 +61,7 @@ def import_sql(schema):
         else:
             value_type, blob = 1, (data + "\0").encode("utf-16-le")
         out.append(f"INSERT INTO key_values (key, name, fold, type, data) VALUES ({key}, {sql_text(name)}, "
-                   f"{sql_text(name.lower())}, {value_type}, X'{blob.hex()}');")
+                   f"{sql_text(name.upper())}, {value_type}, X'{blob.hex()}');")
     out.append("COMMIT;")
     return "\n".join(out) + "\n"
 
@@ -104,7 +106,13 @@ def main():
             with open(sql_file) as sql:
                 sqlite_times.append(timed(["sqlite3", db], stdin=sql))
 
-        # Both hives hold the same values.
+        # Both hives hold the same keys and values.
+        query = ("SELECT k.fold, v.fold, v.type, hex(v.data) FROM key_values v "
+                 "JOIN keys k ON k.id = v.key ORDER BY 1, 2;")
+        rows = [subprocess.run(["sqlite3", h, query], capture_output=True, text=True).stdout
+                for h in (hive, db)]
+        if rows[0] != rows[1]:
+            sys.exit("the two hives differ")
         query = "SELECT count(*) FROM key_values;"
         counts = [subprocess.run(["sqlite3", h, query], capture_output=True, text=True).stdout.strip()
                   for h in (hive, db)]

@@ -307,7 +307,7 @@ void HiveDatabase::CloseConnection() {
     db_ = nullptr;
     writable_ = false;
     content_ = Content::Missing;
-    batch_open_ = false;
+    LoseBatch();
     schema_created_ = false;
 }
 
@@ -317,7 +317,7 @@ void HiveDatabase::AbandonConnection() {
     db_ = nullptr;
     writable_ = false;
     content_ = Content::Missing;
-    batch_open_ = false;
+    LoseBatch();
     schema_created_ = false;
 }
 
@@ -445,7 +445,7 @@ sqlite3_stmt* HiveDatabase::Prepare(Statement id, int& code) {
 int HiveDatabase::Failure(int sqlite_code) {
     if (batch_open_ && sqlite3_get_autocommit(db_) != 0) {
         // SQLite rolled the whole transaction back (I/O error, full disk).
-        batch_open_ = false;
+        LoseBatch();
         if (schema_created_) {
             schema_created_ = false;
             content_ = Content::Empty;
@@ -466,18 +466,29 @@ int HiveDatabase::Exec(Statement id) {
 }
 
 int HiveDatabase::CommitTransaction() {
+    const bool batch = batch_open_;
     batch_open_ = false;
     const int rc = Exec(kCommit);
     if (rc != kRegistryOk) {
+        if (batch)
+            ++batch_outcomes_.lost;
         RollbackTransaction();
         return rc;
     }
+    if (batch)
+        ++batch_outcomes_.saved;
     schema_created_ = false;
     return kRegistryOk;
 }
 
-void HiveDatabase::RollbackTransaction() {
+void HiveDatabase::LoseBatch() {
+    if (batch_open_)
+        ++batch_outcomes_.lost;
     batch_open_ = false;
+}
+
+void HiveDatabase::RollbackTransaction() {
+    LoseBatch();
     if (db_ != nullptr && sqlite3_get_autocommit(db_) == 0) {
         Exec(kRollback);
     }
@@ -596,6 +607,11 @@ int HiveDatabase::EndBatch() {
         return CommitTransaction();
     }
     return kRegistryOk;
+}
+
+HiveDatabase::BatchOutcomes HiveDatabase::GetBatchOutcomes() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return batch_outcomes_;
 }
 
 // ---------------------------------------------------------------------------

@@ -64,6 +64,13 @@ public:
     void BeginBatch();
     int CommitBatch();
     int EndBatch();
+    // How many batch transactions were saved, and how many ended without
+    // being saved (rolled back by a failure), since the file was first used.
+    struct BatchOutcomes {
+        std::uint64_t saved = 0;
+        std::uint64_t lost = 0;
+    };
+    BatchOutcomes GetBatchOutcomes();
 
 private:
     enum class Content { Missing, Empty, Ready, Foreign };
@@ -116,6 +123,8 @@ private:
     int Exec(Statement id);
     int CommitTransaction();
     void RollbackTransaction();
+    // The open batch transaction ended without being saved.
+    void LoseBatch();
 
     bool ValidRef(HiveKeyRef key) const;
     int KeyExists(std::int64_t id, bool& exists);
@@ -139,6 +148,7 @@ private:
 
     int batch_depth_ = 0;
     bool batch_open_ = false;  // a batch transaction is open on db_
+    BatchOutcomes batch_outcomes_;
     std::chrono::steady_clock::time_point batch_started_;
 };
 

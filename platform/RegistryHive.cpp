@@ -1,5 +1,7 @@
 #include "platform/RegistryHive.h"
 
+#include <cerrno>
+
 #include <pwd.h>
 #include <unistd.h>
 
@@ -9,6 +11,7 @@
 
 #include "platform/HiveDatabase.h"
 #include "platform/RegistryName.h"
+#include "platform/SystemError.h"
 #include "platform/Utf8.h"
 
 namespace platform {
@@ -255,6 +258,31 @@ int RegistryKeyHandle::SubKeyCount(std::uint32_t& count) const {
     return db_->SubKeyCount({id_, generation_}, count);
 }
 
+int RegistryErrorCode(int result) {
+    switch (result) {
+        case kRegistryNotFound:
+            return ENOENT;
+        case kRegistryAccessDenied:
+            return EACCES;
+        case kRegistryInvalidName:
+            return EINVAL;
+        case kRegistryDiskFull:
+            return ENOSPC;
+        case kRegistryBusy:
+            return EBUSY;
+        case kRegistryCorrupt:
+            return kErrorBadDatabase;
+        case kRegistryIoFailed:
+            return EIO;
+        case kRegistryNoMoreItems:
+            return kErrorNoMoreItems;
+        case kRegistryInvalidKey:
+            return kErrorInvalidKey;
+        default:
+            return result;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // RegistryWriteBatch
 
@@ -268,6 +296,14 @@ RegistryWriteBatch::~RegistryWriteBatch() {
 
 int RegistryWriteBatch::Commit() {
     return db_->CommitBatch();
+}
+
+std::uint64_t RegistryWriteBatch::SavedCount() const {
+    return db_->GetBatchOutcomes().saved;
+}
+
+std::uint64_t RegistryWriteBatch::LostCount() const {
+    return db_->GetBatchOutcomes().lost;
 }
 
 }  // namespace platform

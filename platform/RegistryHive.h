@@ -32,6 +32,10 @@ inline constexpr int kRegistryCorrupt = 1009;     // file is damaged or not a hi
 inline constexpr int kRegistryInvalidKey = 1010;  // handle closed, or its key was deleted
 inline constexpr int kRegistryIoFailed = 1016;    // any other storage failure
 
+// A registry result as a system error code (an errno value, or one of the
+// codes of SystemError.h), whose SystemErrorText describes it.
+int RegistryErrorCode(int result);
+
 // Value types with a meaning of their own; any other number is stored and
 // returned as given, with the bytes untouched.
 inline constexpr std::uint32_t kRegistryString = 1;  // UTF-16LE text and a null unit
@@ -148,6 +152,11 @@ public:
 
     // Commits the writes so far; the batch stays active.
     int Commit();
+    // Counts of the batch transactions saved so far and of those that ended
+    // unsaved (a failure rolled them back, and with them every write since
+    // the previous save). Writes go on in a new transaction after a loss.
+    std::uint64_t SavedCount() const;
+    std::uint64_t LostCount() const;
 
 private:
     std::shared_ptr<HiveDatabase> db_;

@@ -29,6 +29,8 @@ std::string SystemErrorText(int code) {
             return "The data area passed to a system call is too small.";
         case kErrorNoMoreItems:
             return "No more data is available.";
+        case kErrorBadDatabase:
+            return "The configuration registry database is corrupt.";
         case kErrorInvalidKey:
             return "The configuration registry key is invalid.";
         default:

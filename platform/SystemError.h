@@ -9,9 +9,9 @@ namespace platform {
 
 // Error codes that callers test for by value.
 inline constexpr int kErrorFileNotFound = 2;
-inline constexpr int kErrorAccessDenied = 5;
 inline constexpr int kErrorInsufficientBuffer = 122;
 inline constexpr int kErrorNoMoreItems = 259;
+inline constexpr int kErrorBadDatabase = 1009;
 inline constexpr int kErrorInvalidKey = 1010;
 
 int GetLastError() noexcept;

@@ -139,6 +139,7 @@ TEST_F(Regwrite, LineEndingsAndMarks) {
         14);
     const auto r = RunOn(utf16, "utf16.txt");
     EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
     EXPECT_EQ(SubKeyCount(u"SOFTWARE\\Tamsil"), 2u);
 }
 
@@ -224,28 +225,49 @@ TEST_F(Regwrite, BadFilesNeitherCrashNorHang) {
     std::string garbage(1 << 16, '\0');
     for (char& c : garbage)
         c = static_cast<char>(random());
+    std::string deep;
+    for (int i = 0; i < 300; ++i)
+        deep += "k\\";
+    const std::string longData(1 << 20, 'x');
+    const std::string longKey(100000, 'k');
     struct Case {
         std::string name;
         std::string content;
+        int status;       // -2: 0 or 1, the content decides
+        std::string err;  // start of standard error
     } cases[] = {
-        {"garbage", garbage},
-        {"ff", "\xFF"},
-        {"ffsetting", "K\\\xFF=\xFF\n"},
-        {"longline", "K\\v=" + std::string(1 << 20, 'x') + "\n"},
-        {"longkey", std::string(100000, 'k') + "\\v=1\n"},
-        {"deep",
-         [] {
-             std::string s;
-             for (int i = 0; i < 300; ++i)
-                 s += "k\\";
-             return s + "v=1\n";
-         }()},
+        {"garbage", garbage, -2, ""},
+        {"ff", "\xFF", 0, ""},  // no '=': ignored
+        {"ffsetting", "K\\\xFF=\xFF\n", 0, ""},
+        {"longline", "K\\v=" + longData + "\n", 0, ""},
+        // The hive refuses a key name that long: reported, the run goes on.
+        {"longkey", longKey + "\\v=1\nK\\after=1\n", 1,
+         "Error: Can't write the setting '" + longKey + "\\v': "},
+        {"deep", deep + "v=1\n", 0, ""},
     };
     for (const auto& c : cases) {
         const auto r = RunOn(c.content, c.name);
-        EXPECT_TRUE(r.status == 0 || r.status == 1) << c.name;
+        if (c.status == -2) {
+            EXPECT_TRUE(r.status == 0 || r.status == 1) << c.name;
+        } else {
+            EXPECT_EQ(r.status, c.status) << c.name;
+            EXPECT_EQ(r.err.substr(0, c.err.size()), c.err) << c.name;
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), c.err.empty() ? 0 : 1)
+                << c.name;
+        }
     }
     EXPECT_EQ(Value(u"K", u"\u00ff"), "s:?");
+    EXPECT_EQ(Value(u"K", u"v"), "s:" + longData);
+    EXPECT_EQ(Value(u"K", u"after"), "s:1");
+    EXPECT_EQ(Value(std::u16string(deep.begin(), deep.end() - 1), u"v"), "s:1");
+}
+
+// A folder named as the settings file cannot be opened as one.
+TEST_F(Regwrite, AFolderIsNotASettingsFile) {
+    const auto r = Run({dir.Path().string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Error: Can not open file '" + dir.Path().string() +
+                         "'; last system error is 'Is a directory'\n");
 }
 
 TEST_F(Regwrite, FiftyMegabyteFile) {
@@ -259,12 +281,15 @@ TEST_F(Regwrite, FiftyMegabyteFile) {
     EXPECT_EQ(Value(u"Big", u"value"), "s:some data of a setting line");
 }
 
-// The settings of a generated file, sorted in map order (code units).
+// The settings of a generated file, sorted in map order (code units):
+// strings, and every third one a DWORD.
 std::vector<std::pair<std::string, std::string>> Generate(int lines, const std::string& prefix) {
     std::vector<std::pair<std::string, std::string>> settings;
     for (int i = 0; i < lines; ++i) {
+        std::string data = i % 3 == 2 ? "0x" + std::to_string(i)
+                                      : "value-" + std::to_string(i) + std::string(i % 50, 'x');
         settings.emplace_back(prefix + "Path" + std::to_string(i % 20) + "\\v" + std::to_string(i),
-                              "value-" + std::to_string(i) + std::string(i % 50, 'x'));
+                              std::move(data));
     }
     std::sort(settings.begin(), settings.end());
     return settings;
@@ -277,19 +302,38 @@ std::string FileOf(const std::vector<std::pair<std::string, std::string>>& setti
     return text;
 }
 
+// What Value() reads back for a generated setting's data.
+std::string Expected(const std::string& data) {
+    if (data.rfind("0x", 0) == 0)
+        return "d:" + std::to_string(std::stoul(data.substr(2), nullptr, 16));
+    return "s:" + data;
+}
+
+std::string IntegrityCheck(const std::string& hive) {
+    return RunChild("/usr/bin/sqlite3", {hive, "PRAGMA integrity_check;"}).out;
+}
+
 TEST_F(Regwrite, AKilledRunLeavesAPrefixOfItsWrites) {
     const auto settings = Generate(3000, "");
     const std::string file = dir.Write("many.txt", FileOf(settings));
+    // Kill moments spread over one whole run.
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ(Run({file}).status, 0);
+    const auto runTime = std::chrono::duration_cast<std::chrono::microseconds>(
+                             std::chrono::steady_clock::now() - started)
+                             .count();
     std::mt19937 random(7);
-    for (int round = 0; round < 8; ++round) {
+    for (int round = 0; round < 12; ++round) {
         std::filesystem::remove(machineHive);
         {
             ChildProcess child(kRegwrite, {file}, env);
-            std::this_thread::sleep_for(std::chrono::microseconds(random() % 300000));
+            std::this_thread::sleep_for(std::chrono::microseconds(random() % (runTime + 1)));
             child.Kill();
             child.Wait();
         }
         platform::ResetRegistryConnections();
+        if (std::filesystem::exists(machineHive))
+            ASSERT_EQ(IntegrityCheck(machineHive), "ok\n") << "round " << round;
         // Every setting present up to some point, none after, each whole.
         bool missingSeen = false;
         for (const auto& [key, data] : settings) {
@@ -300,10 +344,38 @@ TEST_F(Regwrite, AKilledRunLeavesAPrefixOfItsWrites) {
                 missingSeen = true;
             } else {
                 ASSERT_FALSE(missingSeen) << "round " << round << ": " << key << " after a gap";
-                ASSERT_EQ(got, "s:" + data) << key;
+                ASSERT_EQ(got, Expected(data)) << key;
             }
         }
     }
+}
+
+// A hive that cannot grow past a limit (the process's file-size limit
+// stands in for a full disk) fails part-way through a run: every setting is
+// then either in the hive or named by an error line, never silently lost.
+TEST_F(Regwrite, NoSettingIsLostSilentlyWhenTheHiveStopsGrowing) {
+    const auto settings = Generate(3000, "");
+    const std::string file = dir.Write("many.txt", FileOf(settings));
+    const auto r = RunChild(
+        "/bin/sh", {"-c", "ulimit -f 256; trap '' XFSZ; exec \"$0\" \"$1\"", kRegwrite, file}, env);
+    platform::ResetRegistryConnections();
+    EXPECT_EQ(r.status, 1);
+    ASSERT_EQ(IntegrityCheck(machineHive), "ok\n");
+    std::size_t present = 0;
+    for (const auto& [key, data] : settings) {
+        const auto slash = key.find('\\');
+        const std::string got = Value(std::u16string(key.begin(), key.begin() + slash),
+                                      std::u16string(key.begin() + slash + 1, key.end()));
+        if (got.empty()) {
+            EXPECT_NE(r.err.find("Error: Can't write the setting '" + key + "'"), std::string::npos)
+                << key;
+        } else {
+            EXPECT_EQ(got, Expected(data)) << key;
+            ++present;
+        }
+    }
+    EXPECT_GT(present, 0u);
+    EXPECT_LT(present, settings.size());
 }
 
 TEST_F(Regwrite, ConcurrentRunsAllLand) {
@@ -326,12 +398,13 @@ TEST_F(Regwrite, ConcurrentRunsAllLand) {
     for (auto& child : children)
         EXPECT_EQ(child->Wait().status, 0);
     platform::ResetRegistryConnections();
+    EXPECT_EQ(IntegrityCheck(machineHive), "ok\n");
     for (const auto& set : sets) {
         for (const auto& [key, data] : set) {
             const auto slash = key.find('\\');
             ASSERT_EQ(Value(std::u16string(key.begin(), key.begin() + slash),
                             std::u16string(key.begin() + slash + 1, key.end())),
-                      "s:" + data)
+                      Expected(data))
                 << key;
         }
     }
@@ -365,6 +438,14 @@ TEST_F(Regwrite, RegdumpShowsWhatWasWritten) {
     const ChildResult missing = RunChild(COREKIT_REGDUMP, {"--user"}, env);
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.err.find("HKEY_CURRENT_USER\\SOFTWARE\\Tamsil not found"), std::string::npos);
+
+    auto corrupt = env;
+    corrupt["COREKIT_MACHINE_HIVE"] = dir.Write("corrupt.hive", std::string(4096, 'x'));
+    const ChildResult damaged = RunChild(COREKIT_REGDUMP, {}, corrupt);
+    EXPECT_EQ(damaged.status, 1);
+    EXPECT_NE(damaged.err.find(": The configuration registry database is corrupt."),
+              std::string::npos)
+        << damaged.err;
 }
 
 }  // namespace

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
 #include "ChildProcess.h"
 #include "TempDir.h"
 #include "modules/system/RegKey.h"
@@ -98,6 +103,41 @@ TEST_F(Settings, EveryProgramReadsThemAtStartUp) {
           "ValidatorSettings::measureTime", "System::MessageTable::Rows"}) {
         EXPECT_NE(symbols.out.find(variable), std::string::npos) << variable;
     }
+}
+
+// The administrator's road: regwrite fills the machine hive, and every
+// program started afterwards reads it, with the user's own settings first.
+TEST_F(Settings, WhatRegwriteWritesIsReadAtTheNextStart) {
+    const std::string file = dir.Write("settings.txt",
+                                       "# site settings\n"
+                                       "LXml\\Enable Validation = False\n"
+                                       "LXml\\Max Document Size = 0x100000\n"
+                                       "Core\\Log Trace Diagnostics = true\n"
+                                       "Core\\Idle timeout = 0x1E\n");
+    const ChildResult written = RunChild(std::string(COREKIT_TOOL_DIR) + "/regwrite", {file}, env);
+    ASSERT_EQ(written.status, 0) << written.err;
+    EXPECT_EQ(Started(), "trace=1/1/1 validation=0 maxsize=1048576 idle=30\n");
+    SetDword(RegKey::CurrentUser(), u"Core", u"Idle timeout", 5);
+    EXPECT_EQ(Started(), "trace=1/1/1 validation=0 maxsize=1048576 idle=5\n");
+
+    // A machine hive the user may read but not write still serves them.
+    const std::string machine = env["COREKIT_MACHINE_HIVE"];
+    const std::string folder = dir.File("machine");
+    ASSERT_EQ(::chmod(machine.c_str(), 0444), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
+    std::filesystem::remove(env["COREKIT_USER_HIVE"]);
+    platform::ResetRegistryConnections();
+    std::vector<std::string> args;
+    std::string program = kPrintSettings;
+    if (geteuid() == 0) {  // run as nobody
+        program = "/usr/bin/setpriv";
+        args = {"--reuid=65534", "--regid=65534", "--clear-groups", kPrintSettings};
+    }
+    const ChildResult r = RunChild(program, args, env);
+    ::chmod(folder.c_str(), 0755);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "trace=1/1/1 validation=0 maxsize=1048576 idle=30\n");
 }
 
 TEST_F(Settings, ChangesShowAtTheNextStart) {

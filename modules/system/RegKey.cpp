@@ -1,6 +1,5 @@
 #include "modules/system/RegKey.h"
 
-#include <cerrno>
 #include <string_view>
 
 #include "modules/system/SystemErrorText.h"
@@ -19,41 +18,9 @@ std::u16string_view NameView(const char16_t* name) {
 // Records a registry result as the thread's last error, in the terms of
 // the system error texts. Returns whether it was a success.
 bool Record(int code) {
-    int error = code;
-    switch (code) {
-        case platform::kRegistryOk:
-            return true;
-        case platform::kRegistryNotFound:
-            error = ENOENT;
-            break;
-        case platform::kRegistryAccessDenied:
-            error = EACCES;
-            break;
-        case platform::kRegistryInvalidName:
-            error = EINVAL;
-            break;
-        case platform::kRegistryDiskFull:
-            error = ENOSPC;
-            break;
-        case platform::kRegistryBusy:
-            error = EBUSY;
-            break;
-        case platform::kRegistryCorrupt:
-            error = EILSEQ;
-            break;
-        case platform::kRegistryIoFailed:
-            error = EIO;
-            break;
-        case platform::kRegistryNoMoreItems:
-            error = platform::kErrorNoMoreItems;
-            break;
-        case platform::kRegistryInvalidKey:
-            error = platform::kErrorInvalidKey;
-            break;
-        default:
-            break;
-    }
-    platform::SetLastError(error);
+    if (code == platform::kRegistryOk)
+        return true;
+    platform::SetLastError(platform::RegistryErrorCode(code));
     return false;
 }
 

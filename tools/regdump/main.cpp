@@ -14,6 +14,7 @@
 
 #include "modules/system/RegKey.h"
 #include "platform/RegistryHive.h"
+#include "platform/SystemError.h"
 #include "platform/Utf8.h"
 
 namespace {
@@ -68,26 +69,39 @@ std::string Data(const platform::RegistryValue& value) {
            ":" + Hex(d);
 }
 
+// Reports an enumeration of `path` that ended on an error rather than on
+// "no more items"; 1 then, else 0.
+int EnumerationEnd(int code, const std::string& path) {
+    if (code == platform::kRegistryOk || code == platform::kRegistryNoMoreItems)
+        return 0;
+    std::fprintf(stderr, "regdump: can't enumerate %s: %s\n", path.c_str(),
+                 platform::SystemErrorText(platform::RegistryErrorCode(code)).c_str());
+    return 1;
+}
+
 int Dump(const RegKey::Handle& key, const std::string& path) {
     std::printf("[%s]\n", path.c_str());
     platform::RegistryValue value;
     std::u16string name;
-    for (std::uint32_t i = 0; key.EnumValue(i, name, value) == platform::kRegistryOk; ++i) {
+    int code = platform::kRegistryOk;
+    for (std::uint32_t i = 0; (code = key.EnumValue(i, name, value)) == platform::kRegistryOk;
+         ++i) {
         std::printf("%s = %s\n", name.empty() ? "@" : Quoted(name).c_str(), Data(value).c_str());
     }
-    int status = 0;
-    for (std::uint32_t i = 0; key.EnumSubKey(i, name) == platform::kRegistryOk; ++i) {
-        int code = 0;
-        const RegKey::Handle child = RegKey::Handle::Open(key, name, false, &code);
+    int status = EnumerationEnd(code, path);
+    for (std::uint32_t i = 0; (code = key.EnumSubKey(i, name)) == platform::kRegistryOk; ++i) {
+        int openCode = 0;
+        const RegKey::Handle child = RegKey::Handle::Open(key, name, false, &openCode);
         if (!child.IsOpen()) {
-            std::fprintf(stderr, "regdump: can't open %s\\%s (code %d)\n", path.c_str(),
-                         platform::ToUtf8(name).c_str(), code);
+            std::fprintf(stderr, "regdump: can't open %s\\%s: %s\n", path.c_str(),
+                         platform::ToUtf8(name).c_str(),
+                         platform::SystemErrorText(platform::RegistryErrorCode(openCode)).c_str());
             status = 1;
             continue;
         }
         status |= Dump(child, path + "\\" + platform::ToUtf8(name));
     }
-    return status;
+    return status | EnumerationEnd(code, path);
 }
 
 }  // namespace
@@ -114,10 +128,16 @@ int main(int argc, char** argv) {
     const RegKey::Handle key = RegKey::Handle::Open(root, platform::ToUtf16(keyPath), false, &code);
     const std::string hiveName = user ? "HKEY_CURRENT_USER" : "HKEY_LOCAL_MACHINE";
     if (!key.IsOpen()) {
-        std::fprintf(stderr, "regdump: %s\\%s not found in %s\n", hiveName.c_str(), keyPath.c_str(),
-                     platform::RegistryHivePath(user ? platform::RegistryHive::User
-                                                     : platform::RegistryHive::Machine)
-                         .c_str());
+        const std::string hivePath = platform::RegistryHivePath(
+            user ? platform::RegistryHive::User : platform::RegistryHive::Machine);
+        if (code == platform::kRegistryNotFound) {
+            std::fprintf(stderr, "regdump: %s\\%s not found in %s\n", hiveName.c_str(),
+                         keyPath.c_str(), hivePath.c_str());
+        } else {
+            std::fprintf(stderr, "regdump: can't open %s\\%s in %s: %s\n", hiveName.c_str(),
+                         keyPath.c_str(), hivePath.c_str(),
+                         platform::SystemErrorText(platform::RegistryErrorCode(code)).c_str());
+        }
         return 1;
     }
     return Dump(key, keyPath.empty() ? hiveName : hiveName + "\\" + keyPath);

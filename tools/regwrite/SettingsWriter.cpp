@@ -1,5 +1,7 @@
 #include "tools/regwrite/SettingsWriter.h"
 
+#include <exception>
+
 #include "modules/system/Exception.h"
 #include "modules/system/FileStream.h"
 #include "modules/system/Format.h"
@@ -68,8 +70,67 @@ bool SettingsWriter::Write(const String& key, const String& data) {
     return written;
 }
 
-int SettingsWriter::Run(const String& path) {
+bool SettingsWriter::WriteAll(const SettingsMap& settings) {
+    // Writes share one transaction for a burst of them (the hive commits
+    // the open transaction now and then); each write stays atomic and what
+    // is saved is always a prefix of the writes in map order. A failure
+    // that rolls the open transaction back takes the writes since the last
+    // save with it: those are written again, each in a transaction of its
+    // own, and batching ends there.
+    std::optional<platform::RegistryWriteBatch> batch(std::in_place,
+                                                      platform::RegistryHive::Machine);
+    std::uint64_t saved = batch->SavedCount();
+    const std::uint64_t lost = batch->LostCount();
+    std::vector<SettingsMap::const_iterator> unsaved;
     bool allWritten = true;
+
+    auto writeAgain = [&] {
+        batch.reset();
+        for (const auto& entry : unsaved) {
+            if (!Write(entry->first, entry->second))
+                allWritten = false;
+        }
+        unsaved.clear();
+    };
+    // Settles the unsaved writes after each write: saved ones leave the
+    // list, lost ones are written again.
+    auto settle = [&] {
+        if (!batch)
+            return;
+        if (batch->LostCount() != lost) {
+            writeAgain();
+        } else if (batch->SavedCount() != saved) {
+            saved = batch->SavedCount();
+            unsaved.clear();
+        }
+    };
+    auto finish = [&] {
+        if (!batch)
+            return;
+        if (batch->Commit() != platform::kRegistryOk || batch->LostCount() != lost)
+            writeAgain();
+        batch.reset();
+    };
+
+    try {
+        for (auto entry = settings.begin(); entry != settings.end(); ++entry) {
+            if (Write(entry->first, entry->second)) {
+                if (batch)
+                    unsaved.push_back(entry);
+            } else {
+                allWritten = false;
+            }
+            settle();
+        }
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+    return allWritten;
+}
+
+int SettingsWriter::Run(const String& path) {
     try {
         String text;
         {
@@ -77,21 +138,13 @@ int SettingsWriter::Run(const String& path) {
             TextReader reader(stream, TextReader::kSingleByte);
             text = reader.ReadToEnd();
         }
-        const SettingsMap settings = Parse(text);
-        // One transaction for a burst of writes; each write stays atomic and
-        // what is committed is always a prefix of the writes in map order.
-        platform::RegistryWriteBatch batch(platform::RegistryHive::Machine);
-        for (const auto& [key, data] : settings) {
-            if (!Write(key, data))
-                allWritten = false;
-        }
-        if (batch.Commit() != platform::kRegistryOk) {
-            Report(String(u"Can't save the settings to the machine hive."));
-            allWritten = false;
-        }
+        return WriteAll(Parse(text)) ? 0 : 1;
     } catch (const System::Exception& e) {
         Report(e.GetMessage());
-        return 1;
+    } catch (const std::exception& e) {
+        // The run-time library's own failures (out of memory, say) stop the
+        // run the same way.
+        Report(String(platform::ToUtf16(e.what())));
     }
-    return allWritten ? 0 : 1;
+    return 1;
 }

@@ -9,6 +9,8 @@
 
 #include <cstdio>
 #include <map>
+#include <optional>
+#include <vector>
 
 #include "modules/system/String.h"
 
@@ -32,6 +34,9 @@ private:
     // refused. Raises for a key starting with a backslash and for
     // unreadable DWORD data.
     bool Write(const System::String& key, const System::String& data);
+    // Writes every setting in map order; false when one could not be
+    // written. Raises as Write does, after saving what was written.
+    bool WriteAll(const SettingsMap& settings);
     void Report(const System::String& message);
 
     std::FILE* errors_;
