@@ -30,17 +30,24 @@ using platform::com::ComPtr;
 using platform::com::HResult;
 using platform::com::S_OK;
 
+// Every element is in a namespace (the default one or x:), elements carry
+// attributes (one of them namespaced), and the notes hold mixed content:
+// text runs interleaved with child elements.
 const std::string& Document() {
     static const std::string doc = [] {
-        std::string d = "<?xml version='1.0'?><c:catalog xmlns:c='urn:catalog' version='2'>\n";
+        std::string d =
+            "<?xml version='1.0'?>\n"
+            "<catalog xmlns='urn:catalog' xmlns:x='urn:extra' version='2'>\n";
         for (int i = 0; d.size() < 20'000'000; ++i) {
             const std::string n = std::to_string(i);
-            d += "  <c:entry id='e" + n + "' kind='book &amp; more'>\n    <title lang='en'>Title " +
-                 n + " \xC3\xA9l\xC3\xA8ve</title>\n    <price>" + n +
-                 ".95</price>\n    <note>Some text with &lt;markup&gt; " + n +
-                 "</note>\n  </c:entry>\n";
+            d += "  <entry id='e" + n + "' kind='book &amp; more' x:rank='" + n +
+                 "'>\n    <title lang='en'>Title " + n +
+                 " \xC3\xA9l\xC3\xA8ve</title>\n    <price currency='EUR'>" + n +
+                 ".95</price>\n    <note>Some text with <em>emphasis</em> and <x:ref target='e" +
+                 n + "'>a link</x:ref> &lt;markup&gt; " + n +
+                 ", then more text.</note>\n  </entry>\n";
         }
-        return d + "</c:catalog>\n";
+        return d + "</catalog>\n";
     }();
     return doc;
 }
@@ -208,13 +215,16 @@ std::string QName(const xmlChar* prefix, const xmlChar* local) {
 void RecordStart(void* ctx, const xmlChar* local, const xmlChar* prefix, const xmlChar* uri,
                  int nbNamespaces, const xmlChar** namespaces, int nbAttributes, int,
                  const xmlChar** attributes) {
-    auto* events = static_cast<std::vector<RecordedEvent>*>(static_cast<xmlParserCtxtPtr>(ctx)->_private);
-    RecordedEvent e{RecordedEvent::Start, QName(prefix, local), {}, U16(uri), U16(local), {}, {}, {}};
+    auto* events =
+        static_cast<std::vector<RecordedEvent>*>(static_cast<xmlParserCtxtPtr>(ctx)->_private);
+    RecordedEvent e{
+        RecordedEvent::Start, QName(prefix, local), {}, U16(uri), U16(local), {}, {}, {}};
     e.qname = platform::ToUtf16(e.qname8);
     for (int i = 0; i < nbNamespaces; ++i) {
         RecordedAttribute a;
-        a.qname8 = namespaces[2 * i] ? "xmlns:" + std::string(reinterpret_cast<const char*>(namespaces[2 * i]))
-                                     : std::string("xmlns");
+        a.qname8 = namespaces[2 * i]
+                       ? "xmlns:" + std::string(reinterpret_cast<const char*>(namespaces[2 * i]))
+                       : std::string("xmlns");
         a.value8 = reinterpret_cast<const char*>(namespaces[2 * i + 1]);
         a.qname = platform::ToUtf16(a.qname8);
         a.value = platform::ToUtf16(a.value8);
@@ -235,21 +245,30 @@ void RecordStart(void* ctx, const xmlChar* local, const xmlChar* prefix, const x
 }
 
 void RecordEnd(void* ctx, const xmlChar* local, const xmlChar* prefix, const xmlChar* uri) {
-    auto* events = static_cast<std::vector<RecordedEvent>*>(static_cast<xmlParserCtxtPtr>(ctx)->_private);
+    auto* events =
+        static_cast<std::vector<RecordedEvent>*>(static_cast<xmlParserCtxtPtr>(ctx)->_private);
     RecordedEvent e{RecordedEvent::End, QName(prefix, local), {}, U16(uri), U16(local), {}, {}, {}};
     e.qname = platform::ToUtf16(e.qname8);
     events->push_back(std::move(e));
 }
 
 void RecordText(void* ctx, const xmlChar* text, int length) {
-    auto* events = static_cast<std::vector<RecordedEvent>*>(static_cast<xmlParserCtxtPtr>(ctx)->_private);
+    auto* events =
+        static_cast<std::vector<RecordedEvent>*>(static_cast<xmlParserCtxtPtr>(ctx)->_private);
     if (!events->empty() && events->back().kind == RecordedEvent::Text) {
-        events->back().text8.append(reinterpret_cast<const char*>(text), static_cast<size_t>(length));
+        events->back().text8.append(reinterpret_cast<const char*>(text),
+                                    static_cast<size_t>(length));
         events->back().text = platform::ToUtf16(events->back().text8);
         return;
     }
-    RecordedEvent e{RecordedEvent::Text, {}, std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(length)),
-                    {}, {}, {}, {}, {}};
+    RecordedEvent e{RecordedEvent::Text,
+                    {},
+                    std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(length)),
+                    {},
+                    {},
+                    {},
+                    {},
+                    {}};
     e.text = platform::ToUtf16(e.text8);
     events->push_back(std::move(e));
 }
@@ -284,7 +303,8 @@ void BM_LibXml2TextWriter(benchmark::State& state) {
                 case RecordedEvent::Start:
                     xmlTextWriterStartElement(w, BAD_CAST e.qname8.c_str());
                     for (const auto& a : e.attributes) {
-                        xmlTextWriterWriteAttribute(w, BAD_CAST a.qname8.c_str(), BAD_CAST a.value8.c_str());
+                        xmlTextWriterWriteAttribute(w, BAD_CAST a.qname8.c_str(),
+                                                    BAD_CAST a.value8.c_str());
                     }
                     break;
                 case RecordedEvent::End:

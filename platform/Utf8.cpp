@@ -15,9 +15,10 @@ inline bool IsLowSurrogate(char32_t c) {
     return c >= 0xDC00 && c <= 0xDFFF;
 }
 
-}  // namespace
-
-void AppendUtf8(std::string& out, std::u16string_view text) {
+// Converts `text`; with `kStrict` it stops at the first unpaired surrogate
+// instead of writing U+FFFD. Returns the number of units converted.
+template <bool kStrict>
+size_t Encode(std::string& out, std::u16string_view text) {
     out.reserve(out.size() + text.size());
     const size_t n = text.size();
     for (size_t i = 0; i < n; ++i) {
@@ -30,6 +31,8 @@ void AppendUtf8(std::string& out, std::u16string_view text) {
             c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
             ++i;
         } else if (IsHighSurrogate(c) || IsLowSurrogate(c)) {
+            if constexpr (kStrict)
+                return i;
             c = kReplacement;
         }
         if (c < 0x800) {
@@ -46,6 +49,17 @@ void AppendUtf8(std::string& out, std::u16string_view text) {
             out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
         }
     }
+    return n;
+}
+
+}  // namespace
+
+void AppendUtf8(std::string& out, std::u16string_view text) {
+    Encode<false>(out, text);
+}
+
+size_t AppendUtf8Strict(std::string& out, std::u16string_view text) {
+    return Encode<true>(out, text);
 }
 
 std::string ToUtf8(std::u16string_view text) {

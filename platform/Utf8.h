@@ -12,6 +12,11 @@ namespace platform {
 void AppendUtf8(std::string& out, std::u16string_view text);
 std::string ToUtf8(std::u16string_view text);
 
+// Appends the UTF-8 form of `text` up to its first unpaired surrogate and
+// returns the number of UTF-16 units converted: text.size() when `text` is
+// well-formed UTF-16, else the index of that surrogate.
+std::size_t AppendUtf8Strict(std::string& out, std::u16string_view text);
+
 // Appends the UTF-16 form of `text` to `out`. Malformed sequences (stray
 // continuation bytes, overlong forms, surrogates, values above U+10FFFF,
 // truncated sequences) become one U+FFFD each.

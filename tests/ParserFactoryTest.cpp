@@ -62,7 +62,32 @@ TEST_F(ParserFactories, Only30) {
 }
 
 TEST_F(ParserFactories, NeitherRaisesTheComErrorAndProbesAgain) {
-    EXPECT_EQ(Run("neither"), "reader com 80040154\nreader com 80040154\n" + kExit);
+    EXPECT_EQ(Run("neither"),
+              "reader com 80040154\n3 Using SAXXMLReader40\nreader ok\nv4 1\n" + kExit);
+}
+
+TEST_F(ParserFactories, FailuresOfSingleSteps) {
+    const std::string invalid =
+        "MSXML installation is not valid (can't query ISAXAttributes). Try to install the "
+        "latest MSXML.";
+    const struct {
+        const char* scenario;
+        std::string output;
+    } cases[] = {
+        // A 4.0 class that fails for another reason than "not registered".
+        {"failing4", "3 Using SAXXMLReader30\nreader ok\nv4 0\n"},
+        // The attribute list without its read side, or whose query fails.
+        {"attributesnointerface",
+         "3 Using SAXAttributes40\n1 " + invalid + "\nattributes core " + invalid + "\n"},
+        {"attributesqueryfails", "3 Using SAXAttributes40\nattributes com 80070005\n"},
+        // A refused "NewParser" raises its error before anything is decided;
+        // once 4.0 is chosen, every document asked for it meets the refusal.
+        {"newparserfails",
+         "document com 80070005\n3 Using FreeThreadedDOMDocument40\ndocument ok\n"
+         "document com 80070005\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Run(c.scenario), c.output + kExit) << c.scenario;
 }
 
 TEST_F(ParserFactories, NoInterfaceTracesThenRaisesTheCoreError) {

@@ -4,8 +4,11 @@
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <mutex>
 #include <new>
+#include <unordered_map>
 
 #include "platform/com/ComError.h"
 #include "platform/xml/LibXml.h"
@@ -74,8 +77,12 @@ private:
 
 class DomNodeList final : public com::ComObject<IXMLDOMNodeList> {
 public:
+    // Created under the document's lock, so the nodes cannot be freed
+    // before the list counts as live.
     DomNodeList(DomDocument* owner, std::vector<xmlNodePtr> nodes)
-        : owner_(owner), nodes_(std::move(nodes)) {}
+        : owner_(owner), nodes_(std::move(nodes)) {
+        owner->NodeCreated();
+    }
 
     HResult getLength(std::int32_t* length) override {
         if (!length)
@@ -87,7 +94,7 @@ public:
         node.Reset();
         if (index < 0 || static_cast<std::size_t>(index) >= nodes_.size())
             return S_FALSE;
-        node = owner_->Wrap(nodes_[static_cast<std::size_t>(index)]);
+        node = owner_->WrapShared(nodes_[static_cast<std::size_t>(index)]);
         return S_OK;
     }
     HResult nextNode(ComPtr<IXMLDOMNode>& node) override {
@@ -101,7 +108,7 @@ public:
         node.Reset();
         if (index >= nodes_.size())
             return S_FALSE;
-        node = owner_->Wrap(nodes_[index]);
+        node = owner_->WrapShared(nodes_[index]);
         return S_OK;
     }
     HResult reset() override {
@@ -111,25 +118,121 @@ public:
     }
 
 private:
+    ~DomNodeList() override { owner_->NodeDestroyed(); }
+
     ComPtr<DomDocument> owner_;
     std::vector<xmlNodePtr> nodes_;
     std::mutex mutex_;
     std::size_t cursor_ = 0;
 };
 
-// The first error that makes a load fail, captured on the loading thread.
-struct LoadErrors {
+// One load on the loading thread: the first error that makes it fail, and
+// what its entity references expand to.
+struct LoadState {
     bool failed = false;
     std::u16string message;
     int line = 0;
     int column = 0;
     HResult code = S_OK;
+
+    xmlParserCtxtPtr top = nullptr;  // entity text is parsed in nested contexts
+    std::size_t input = 0;
+    std::size_t expanded = 0;
+    std::unordered_map<xmlEntityPtr, std::size_t> sizes;  // expansion per entity
+    startElementNsSAX2Func startElement = nullptr;        // libxml2's tree builders
+    referenceSAXFunc reference = nullptr;
 };
 
-thread_local LoadErrors* t_load_errors = nullptr;
+thread_local LoadState* t_load = nullptr;
+
+std::size_t Add(std::size_t a, std::size_t b) {
+    return a > SIZE_MAX - b ? SIZE_MAX : a + b;
+}
+
+std::size_t ExpandedSize(LoadState& state, xmlEntityPtr entity);
+
+// The characters `node` stands for once entity references are expanded
+// (attribute values included, as a walk as events reads them).
+std::size_t ContentSize(LoadState& state, xmlNodePtr node) {
+    switch (node->type) {
+        case XML_TEXT_NODE:
+        case XML_CDATA_SECTION_NODE:
+            return static_cast<std::size_t>(xmlStrlen(node->content));
+        case XML_ENTITY_REF_NODE: {
+            xmlEntityPtr entity = xmlGetDocEntity(node->doc, node->name);
+            return entity ? ExpandedSize(state, entity) : 0;
+        }
+        case XML_ELEMENT_NODE: {
+            std::size_t size = 0;
+            for (xmlAttrPtr a = node->properties; a; a = a->next) {
+                for (xmlNodePtr c = a->children; c; c = c->next)
+                    size = Add(size, ContentSize(state, c));
+            }
+            for (xmlNodePtr c = node->children; c; c = c->next)
+                size = Add(size, ContentSize(state, c));
+            return size;
+        }
+        default:
+            return 0;
+    }
+}
+
+std::size_t ExpandedSize(LoadState& state, xmlEntityPtr entity) {
+    if (entity->etype == XML_INTERNAL_PREDEFINED_ENTITY)
+        return static_cast<std::size_t>(std::max(entity->length, 0));
+    const auto [it, added] = state.sizes.emplace(entity, 0);  // 0 while counting: no cycles
+    if (!added)
+        return it->second;
+    std::size_t size = 0;
+    for (xmlNodePtr c = entity->children; c; c = c->next)
+        size = Add(size, ContentSize(state, c));
+    state.sizes[entity] = size;
+    return size;
+}
+
+// Counts the expansion of a reference in the document; stops the load
+// once the budget is spent.
+void AccountReference(LoadState& state, xmlParserCtxtPtr ctxt, const xmlChar* name) {
+    xmlEntityPtr entity = xmlGetDocEntity(ctxt->myDoc, name);
+    if (!entity || state.failed)
+        return;
+    state.expanded = Add(state.expanded, ExpandedSize(state, entity));
+    if (!ExpansionExceeded(state.expanded, state.input))
+        return;
+    state.failed = true;
+    state.message = ExpansionLimitText();
+    state.line = ctxt->input ? ctxt->input->line : 0;
+    state.column = ctxt->input ? ctxt->input->col : 0;
+    state.code = com::XML_E_LIMIT;
+    xmlStopParser(ctxt);
+}
+
+void LoadReference(void* ctx, const xmlChar* name) {
+    LoadState* state = t_load;
+    state->reference(ctx, name);
+    if (ctx == state->top)
+        AccountReference(*state, state->top, name);
+}
+
+void LoadStartElement(void* ctx, const xmlChar* localName, const xmlChar* prefix,
+                      const xmlChar* uri, int nbNamespaces, const xmlChar** namespaces,
+                      int nbAttributes, int nbDefaulted, const xmlChar** attributes) {
+    LoadState* state = t_load;
+    state->startElement(ctx, localName, prefix, uri, nbNamespaces, namespaces, nbAttributes,
+                        nbDefaulted, attributes);
+    if (ctx != state->top || !state->top->node)
+        return;
+    // References in attribute values became reference nodes of the values.
+    for (xmlAttrPtr a = state->top->node->properties; a; a = a->next) {
+        for (xmlNodePtr c = a->children; c; c = c->next) {
+            if (c->type == XML_ENTITY_REF_NODE)
+                AccountReference(*state, state->top, c->name);
+        }
+    }
+}
 
 void CaptureLoadError(void*, xmlErrorPtr error) {
-    LoadErrors* errors = t_load_errors;
+    LoadState* errors = t_load;
     if (!errors || !error || errors->failed)
         return;
     if (error->level == XML_ERR_FATAL ||
@@ -138,6 +241,12 @@ void CaptureLoadError(void*, xmlErrorPtr error) {
         errors->message = ErrorText(error);
         errors->line = error->line;
         errors->column = error->int2;
+        // Errors inside entity text are placed at the reference.
+        const xmlParserCtxtPtr top = errors->top;
+        if (top && top->input && (error->ctxt != top || error->line <= 0)) {
+            errors->line = top->input->line;
+            errors->column = top->input->col;
+        }
         errors->code = ResultOfError(error);
     }
 }
@@ -320,6 +429,11 @@ ComPtr<IXMLDOMNode> DomDocument::Wrap(xmlNodePtr node) {
     return ComPtr<IXMLDOMNode>(new DomNode(this, node));
 }
 
+ComPtr<IXMLDOMNode> DomDocument::WrapShared(xmlNodePtr node) {
+    std::shared_lock lock(mutex_);
+    return Wrap(node);
+}
+
 // --- node operations -------------------------------------------------------
 
 HResult DomDocument::NodeType(xmlNodePtr node, DomNodeType* type) {
@@ -420,6 +534,8 @@ HResult DomDocument::NodeXml(xmlNodePtr node, std::u16string* xml) {
         return E_POINTER;
     xml->clear();
     std::shared_lock lock(mutex_);
+    if (!node)
+        node = reinterpret_cast<xmlNodePtr>(doc_);
     xmlBufferPtr buffer = xmlBufferCreate();
     if (!buffer)
         return E_OUTOFMEMORY;
@@ -493,13 +609,16 @@ HResult DomDocument::Evaluate(xmlNodePtr node, std::u16string_view query,
 HResult DomDocument::SelectNodes(xmlNodePtr node, std::u16string_view query,
                                  ComPtr<IXMLDOMNodeList>& nodes) {
     nodes.Reset();
+    std::shared_lock lock(mutex_);
+    return SelectList(node ? node : reinterpret_cast<xmlNodePtr>(doc_), query, nodes);
+}
+
+HResult DomDocument::SelectList(xmlNodePtr node, std::u16string_view query,
+                                ComPtr<IXMLDOMNodeList>& nodes) {
     std::vector<xmlNodePtr> found;
-    {
-        std::shared_lock lock(mutex_);
-        const HResult hr = Evaluate(node, query, found);
-        if (Failed(hr))
-            return hr;
-    }
+    const HResult hr = Evaluate(node, query, found);
+    if (Failed(hr))
+        return hr;
     auto* list = new (std::nothrow) DomNodeList(this, std::move(found));
     if (!list)
         return E_OUTOFMEMORY;
@@ -522,7 +641,7 @@ HResult DomDocument::SelectSingleNode(xmlNodePtr node, std::u16string_view query
 
 HResult DomDocument::CloneNode(xmlNodePtr node, bool deep, ComPtr<IXMLDOMNode>& clone) {
     clone.Reset();
-    if (node->type == XML_DOCUMENT_NODE) {
+    if (!node || node->type == XML_DOCUMENT_NODE) {
         ComPtr<IXMLDOMDocument2> copy;
         HResult hr = com::MakeObject<DomDocument>(copy);
         if (Failed(hr))
@@ -531,7 +650,7 @@ HResult DomDocument::CloneNode(xmlNodePtr node, bool deep, ComPtr<IXMLDOMNode>& 
         xmlDocPtr tree;
         {
             std::shared_lock lock(mutex_);
-            tree = xmlCopyDoc(reinterpret_cast<xmlDocPtr>(node), deep ? 1 : 0);
+            tree = xmlCopyDoc(node ? reinterpret_cast<xmlDocPtr>(node) : doc_, deep ? 1 : 0);
             target->namespaces_ = namespaces_;
             target->selectionNamespaces_ = selectionNamespaces_;
             target->selectionLanguage_ = selectionLanguage_;
@@ -560,63 +679,52 @@ HResult DomDocument::AppendChild(xmlNodePtr parent, IXMLDOMNode* child,
     auto* source = dynamic_cast<DomNode*>(child);
     if (!source)
         return E_INVALIDARG;  // documents and foreign objects
-    if (parent->type != XML_ELEMENT_NODE && parent->type != XML_DOCUMENT_NODE &&
-        parent->type != XML_DOCUMENT_FRAG_NODE) {
-        return E_INVALIDARG;
-    }
     xmlNodePtr node = source->Node();
     if (node->type == XML_ATTRIBUTE_NODE || node->type == XML_DOCUMENT_NODE ||
         node->type == XML_NAMESPACE_DECL || node->type == XML_DTD_NODE) {
         return E_INVALIDARG;
     }
-    auto fitsParent = [&](xmlNodePtr n) {
-        if (parent->type != XML_DOCUMENT_NODE)
-            return true;
-        if (n->type == XML_TEXT_NODE || n->type == XML_CDATA_SECTION_NODE)
-            return false;
-        return n->type != XML_ELEMENT_NODE ||
-               !xmlDocGetRootElement(reinterpret_cast<xmlDocPtr>(parent));
-    };
-
+    // This document changes; another source document is only read.
     DomDocument* other = source->Owner();
+    std::unique_lock<std::shared_mutex> targetLock(mutex_, std::defer_lock);
+    std::shared_lock<std::shared_mutex> sourceLock;
+    if (other == this) {
+        targetLock.lock();
+    } else {
+        sourceLock = std::shared_lock<std::shared_mutex>(other->mutex_, std::defer_lock);
+        std::lock(sourceLock, targetLock);
+    }
+    if (!parent)
+        parent = reinterpret_cast<xmlNodePtr>(doc_);
+    if (parent->type != XML_ELEMENT_NODE && parent->type != XML_DOCUMENT_NODE &&
+        parent->type != XML_DOCUMENT_FRAG_NODE) {
+        return E_INVALIDARG;
+    }
+    if (parent->type == XML_DOCUMENT_NODE) {
+        if (node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE)
+            return E_INVALIDARG;
+        if (node->type == XML_ELEMENT_NODE &&
+            xmlDocGetRootElement(reinterpret_cast<xmlDocPtr>(parent))) {
+            return E_INVALIDARG;
+        }
+    }
     if (other == this && node->doc == parent->doc) {
         // Move within the document.
-        std::unique_lock lock(mutex_);
-        if (IsAncestorOrSelf(node, parent) || !fitsParent(node))
+        if (IsAncestorOrSelf(node, parent))
             return E_INVALIDARG;
         xmlUnlinkNode(node);
         LinkLastChild(parent, node);
         if (node->type == XML_ELEMENT_NODE)
             xmlReconciliateNs(parent->doc, node);
-        if (appended)
-            *appended = Wrap(node);
-        return S_OK;
-    }
-    // From another document (or another tree of this one): a deep copy.
-    xmlNodePtr copy = nullptr;
-    if (other == this) {
-        std::unique_lock lock(mutex_);
-        if (!fitsParent(node))
-            return E_INVALIDARG;
-        copy = xmlDocCopyNode(node, parent->doc, 1);
-        if (!copy)
+    } else {
+        // From another document (or another tree of this one): a deep copy.
+        node = xmlDocCopyNode(node, parent->doc, 1);
+        if (!node)
             return E_OUTOFMEMORY;
-        LinkLastChild(parent, copy);
-        if (appended)
-            *appended = Wrap(copy);
-        return S_OK;
+        LinkLastChild(parent, node);
     }
-    std::shared_lock<std::shared_mutex> sourceLock(other->mutex_, std::defer_lock);
-    std::unique_lock<std::shared_mutex> targetLock(mutex_, std::defer_lock);
-    std::lock(sourceLock, targetLock);
-    if (!fitsParent(node))
-        return E_INVALIDARG;
-    copy = xmlDocCopyNode(node, parent->doc, 1);
-    if (!copy)
-        return E_OUTOFMEMORY;
-    LinkLastChild(parent, copy);
     if (appended)
-        *appended = Wrap(copy);
+        *appended = Wrap(node);
     return S_OK;
 }
 
@@ -692,25 +800,17 @@ HResult DomDocument::getNodeName(std::u16string* name) {
 }
 
 HResult DomDocument::getText(std::u16string* text) {
-    std::shared_lock lock(mutex_);
-    xmlNodePtr root = xmlDocGetRootElement(doc_);
-    lock.unlock();
     if (!text)
         return E_POINTER;
-    if (!root) {
-        text->clear();
-        return S_OK;
-    }
-    return NodeText(root, text);
+    text->clear();
+    std::shared_lock lock(mutex_);
+    if (xmlNodePtr root = xmlDocGetRootElement(doc_))
+        *text = TakeXmlString(xmlNodeGetContent(root));
+    return S_OK;
 }
 
 HResult DomDocument::getXml(std::u16string* xml) {
-    xmlNodePtr node;
-    {
-        std::shared_lock lock(mutex_);
-        node = reinterpret_cast<xmlNodePtr>(doc_);
-    }
-    return NodeXml(node, xml);
+    return NodeXml(nullptr, xml);
 }
 
 HResult DomDocument::getOwnerDocument(ComPtr<IXMLDOMDocument>& document) {
@@ -724,18 +824,7 @@ HResult DomDocument::getParentNode(ComPtr<IXMLDOMNode>& parent) {
 }
 
 HResult DomDocument::selectNodes(std::u16string_view query, ComPtr<IXMLDOMNodeList>& nodes) {
-    nodes.Reset();
-    std::vector<xmlNodePtr> found;
-    {
-        std::shared_lock lock(mutex_);
-        const HResult hr = Evaluate(reinterpret_cast<xmlNodePtr>(doc_), query, found);
-        if (Failed(hr))
-            return hr;
-    }
-    auto* list = new (std::nothrow) DomNodeList(this, std::move(found));
-    if (!list)
-        return E_OUTOFMEMORY;
-    return ComPtr<DomNodeList>(list).As(nodes);
+    return SelectNodes(nullptr, query, nodes);
 }
 
 HResult DomDocument::selectSingleNode(std::u16string_view query, ComPtr<IXMLDOMNode>& node) {
@@ -752,21 +841,11 @@ HResult DomDocument::selectSingleNode(std::u16string_view query, ComPtr<IXMLDOMN
 }
 
 HResult DomDocument::cloneNode(bool deep, ComPtr<IXMLDOMNode>& clone) {
-    xmlNodePtr node;
-    {
-        std::shared_lock lock(mutex_);
-        node = reinterpret_cast<xmlNodePtr>(doc_);
-    }
-    return CloneNode(node, deep, clone);
+    return CloneNode(nullptr, deep, clone);
 }
 
 HResult DomDocument::appendChild(IXMLDOMNode* child, ComPtr<IXMLDOMNode>* appended) {
-    xmlNodePtr node;
-    {
-        std::shared_lock lock(mutex_);
-        node = reinterpret_cast<xmlNodePtr>(doc_);
-    }
-    return AppendChild(node, child, appended);
+    return AppendChild(nullptr, child, appended);
 }
 
 HResult DomDocument::loadXML(std::u16string_view text, bool* successful) {
@@ -775,30 +854,46 @@ HResult DomDocument::loadXML(std::u16string_view text, bool* successful) {
     EnsureLibXml();
     if (!text.empty() && text.front() == 0xFEFF)
         text.remove_prefix(1);
-    const std::string utf8 = ToUtf8(text);
+    LoadState state;
+    std::string utf8;
+    xmlDocPtr tree = nullptr;
+    bool wellFormed = false;
+    const std::size_t converted = AppendUtf8Strict(utf8, text);
+    if (converted < text.size()) {
+        state.failed = true;
+        state.message = UnpairedSurrogateText(text, converted);
+        PositionInText(text, converted, &state.line, &state.column);
+        state.code = com::XML_E_ENCODING;
+    } else {
+        xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
+        if (!ctxt)
+            return E_OUTOFMEMORY;
+        state.top = ctxt;
+        state.input = utf8.size();
+        state.startElement = ctxt->sax->startElementNs;
+        state.reference = ctxt->sax->reference;
+        ctxt->sax->startElementNs = LoadStartElement;
+        ctxt->sax->reference = LoadReference;
+        ctxt->sax->serror = CaptureLoadError;
+        LoadState* outer = std::exchange(t_load, &state);
+        // Entities are kept as references (no XML_PARSE_NOENT), no DTD is
+        // loaded and libxml2's default limits hold (no XML_PARSE_HUGE): depth
+        // 256. What the references expand to is counted against the budget.
+        tree = xmlCtxtReadMemory(ctxt, utf8.data(), static_cast<int>(utf8.size()), nullptr, "UTF-8",
+                                 XML_PARSE_NONET | XML_PARSE_IGNORE_ENC);
+        t_load = outer;
+        wellFormed = ctxt->wellFormed != 0;
+        xmlFreeParserCtxt(ctxt);
+    }
 
-    xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
-    if (!ctxt)
-        return E_OUTOFMEMORY;
-    ctxt->sax->serror = CaptureLoadError;
-    LoadErrors errors;
-    LoadErrors* outer = std::exchange(t_load_errors, &errors);
-    // Entities are kept as references (no XML_PARSE_NOENT), no DTD is loaded
-    // and libxml2's default limits hold (no XML_PARSE_HUGE): depth 256.
-    xmlDocPtr tree = xmlCtxtReadMemory(ctxt, utf8.data(), static_cast<int>(utf8.size()), nullptr,
-                                       "UTF-8", XML_PARSE_NONET | XML_PARSE_IGNORE_ENC);
-    t_load_errors = outer;
-    const bool wellFormed = ctxt->wellFormed != 0;
-    xmlFreeParserCtxt(ctxt);
-
-    const bool ok = tree && wellFormed && !errors.failed;
+    const bool ok = tree && wellFormed && !state.failed;
     if (!ok) {
         if (tree)
             xmlFreeDoc(tree);
         tree = nullptr;
-        if (!errors.failed) {
-            errors.message = u"The document is not well-formed.";
-            errors.code = com::XML_E_PARSE;
+        if (!state.failed) {
+            state.message = u"The document is not well-formed.";
+            state.code = com::XML_E_PARSE;
         }
     }
     std::unique_lock lock(mutex_);
@@ -808,7 +903,7 @@ HResult DomDocument::loadXML(std::u16string_view text, bool* successful) {
     if (ok) {
         parseError_ = {};
     } else {
-        parseError_ = {errors.code, errors.message, errors.line, errors.column};
+        parseError_ = {state.code, state.message, state.line, state.column};
     }
     if (successful)
         *successful = ok;

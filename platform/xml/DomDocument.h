@@ -8,10 +8,16 @@
 // Changes (loading, properties, cloning, appending, attributes) take it
 // exclusively.
 //
-// Node objects hold a reference to their document. Trees replaced by a later
-// load stay allocated while node objects exist (they are freed with the
-// document), so a node object never dangles. Clones that are never appended
-// are freed with the document.
+// Node objects and node lists hold a reference to their document and count
+// as live objects. Trees replaced by a later load (or by a writer's output)
+// and clones that were never appended stay allocated while live objects
+// exist; they are freed by the next replacement without any, or with the
+// document. So neither a node object nor a node list ever dangles.
+//
+// Loading keeps entity references as references, loads nothing external
+// and limits what the references expand to (kMaxEntityExpansion and
+// kEntityAmplification, as for the reader), so that reading the text of a
+// loaded tree or walking it as events stays bounded.
 #pragma once
 
 #include <libxml/tree.h>
@@ -61,7 +67,9 @@ public:
     HResult setProperty(std::u16string_view name, const DomPropertyValue& value) override;
     HResult getProperty(std::u16string_view name, DomPropertyValue* value) override;
 
-    // Node operations behind the node objects (`node` belongs to this document).
+    // Node operations behind the node objects (`node` belongs to this
+    // document; null stands for the current document node, read under the
+    // lock).
     HResult NodeType(xmlNodePtr node, DomNodeType* type);
     HResult NodeName(xmlNodePtr node, std::u16string* name);
     HResult NodeText(xmlNodePtr node, std::u16string* text);
@@ -77,7 +85,9 @@ public:
     HResult SetAttribute(xmlNodePtr node, std::u16string_view name, std::u16string_view value);
 
     // A node object for `node` (the document itself for the document node).
+    // Wrap expects the caller to hold the lock; WrapShared takes it.
     ComPtr<IXMLDOMNode> Wrap(xmlNodePtr node);
+    ComPtr<IXMLDOMNode> WrapShared(xmlNodePtr node);
     void NodeCreated() { liveNodes_.fetch_add(1, std::memory_order_relaxed); }
     void NodeDestroyed() { liveNodes_.fetch_sub(1, std::memory_order_relaxed); }
 
@@ -86,6 +96,8 @@ private:
 
     // Runs the query under the caller's lock; fills `out` in document order.
     HResult Evaluate(xmlNodePtr node, std::u16string_view query, std::vector<xmlNodePtr>& out);
+    // A list of the query's result, made under the caller's lock.
+    HResult SelectList(xmlNodePtr node, std::u16string_view query, ComPtr<IXMLDOMNodeList>& nodes);
     void Retire(xmlDocPtr tree);
 
     mutable std::shared_mutex mutex_;

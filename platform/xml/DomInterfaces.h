@@ -91,7 +91,8 @@ protected:
     ~IXMLDOMElement() = default;
 };
 
-// A snapshot of selected nodes in document order.
+// A snapshot of selected nodes in document order. The nodes stay valid while
+// the list exists, even if the document is reloaded.
 class IXMLDOMNodeList : public IUnknown {
 public:
     using Base = IUnknown;
@@ -122,8 +123,9 @@ public:
 
     // Replaces the document's contents with the parsed text (its declared
     // encoding is ignored). S_OK and *successful true on success; S_FALSE
-    // and false when the text is not well-formed (see getParseError), the
-    // document then being empty.
+    // and false when the text is not well-formed, is not valid UTF-16 or
+    // breaks a safety limit (see getParseError), the document then being
+    // empty.
     virtual HResult loadXML(std::u16string_view text, bool* successful) = 0;
     virtual HResult getParseError(DomParseError* error) = 0;
     // S_FALSE and null for an empty document.

@@ -1,6 +1,7 @@
 #include "platform/xml/LibXml.h"
 
 #include <mutex>
+#include <string>
 
 namespace platform::xml {
 
@@ -55,6 +56,37 @@ com::HResult ResultOfError(const xmlError* error) {
         return com::XML_E_LIMIT;
     }
     return com::XML_E_PARSE;
+}
+
+std::u16string ExpansionLimitText() {
+    return u"Entity expansion limit exceeded: the entities expand to more than " +
+           ToUtf16(std::to_string(kMaxEntityExpansion)) + u" characters.";
+}
+
+std::u16string UnpairedSurrogateText(std::u16string_view text, std::size_t index) {
+    static constexpr char16_t kHex[] = u"0123456789ABCDEF";
+    const char16_t unit = index < text.size() ? text[index] : 0;
+    std::u16string message = u"The text is not valid UTF-16: unpaired surrogate U+";
+    for (int shift = 12; shift >= 0; shift -= 4)
+        message.push_back(kHex[(unit >> shift) & 0xF]);
+    message.push_back(u'.');
+    return message;
+}
+
+void PositionInText(std::u16string_view text, std::size_t index, int* line, int* column) {
+    int l = 1, c = 1;
+    for (std::size_t i = 0; i < index && i < text.size(); ++i) {
+        const char16_t unit = text[i];
+        if (unit == u'\n') {
+            ++l;
+            c = 1;
+        } else if (unit < 0xDC00 || unit > 0xDFFF || i == 0 || text[i - 1] < 0xD800 ||
+                   text[i - 1] > 0xDBFF) {
+            ++c;  // the second half of a surrogate pair is no character of its own
+        }
+    }
+    *line = l;
+    *column = c;
 }
 
 }  // namespace platform::xml

@@ -44,4 +44,24 @@ com::HResult ResultOfError(const xmlError* error);
 // Message for an element nesting limit, shared by reader and document.
 inline constexpr int kMaxElementDepth = 256;
 
+// The entity expansion budget of reader and document: a parse fails once
+// entity references expand to more than kMaxEntityExpansion characters and
+// more than kEntityAmplification times the input read.
+inline constexpr std::size_t kMaxEntityExpansion = 10'000'000;
+inline constexpr std::size_t kEntityAmplification = 10;
+
+inline bool ExpansionExceeded(std::size_t expanded, std::size_t input) {
+    return expanded > kMaxEntityExpansion &&
+           expanded > kEntityAmplification * (input > 0 ? input : 1);
+}
+
+// The message of a broken expansion budget.
+std::u16string ExpansionLimitText();
+
+// UTF-16 text that is not well-formed: the message naming the unpaired
+// surrogate at `index`, and its 1-based line and column (columns count
+// characters; lines end at line feeds).
+std::u16string UnpairedSurrogateText(std::u16string_view text, std::size_t index);
+void PositionInText(std::u16string_view text, std::size_t index, int* line, int* column);
+
 }  // namespace platform::xml

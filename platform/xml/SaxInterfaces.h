@@ -81,6 +81,8 @@ public:
     virtual HResult endElement(std::u16string_view uri, std::u16string_view localName,
                                std::u16string_view qName) = 0;
     virtual HResult characters(std::u16string_view text) = 0;
+    // White space directly inside an element that the document type declares
+    // with element content only; other white space comes as characters.
     virtual HResult ignorableWhitespace(std::u16string_view text) = 0;
     virtual HResult processingInstruction(std::u16string_view target, std::u16string_view data) = 0;
     virtual HResult skippedEntity(std::u16string_view name) = 0;
@@ -128,7 +130,9 @@ public:
     virtual HResult putContentHandler(ISAXContentHandler* handler) = 0;
     virtual HResult getErrorHandler(ComPtr<ISAXErrorHandler>& handler) = 0;
     virtual HResult putErrorHandler(ISAXErrorHandler* handler) = 0;
-    // Parses UTF-16 text; an encoding declared in it is ignored.
+    // Parses UTF-16 text; an encoding declared in it is ignored. An unpaired
+    // surrogate ends the parse with XML_E_ENCODING (a fatalError at its line
+    // and column).
     virtual HResult parse(std::u16string_view text) = 0;
     // Parses an IStream (read in chunks from its current position) or walks
     // an IXMLDOMDocument as events. Other objects give E_INVALIDARG.

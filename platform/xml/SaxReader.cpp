@@ -4,6 +4,7 @@
 #include <libxml/encoding.h>
 #include <libxml/entities.h>
 #include <libxml/parserInternals.h>
+#include <libxml/valid.h>
 
 #include <algorithm>
 #include <cstring>
@@ -170,6 +171,23 @@ public:
 
 NullContentHandler g_null_content;
 
+// Whether the internal subset declares the element with element content
+// (children only): white space directly inside it is ignorable.
+bool HasElementContent(xmlDocPtr doc, const xmlChar* localName, const xmlChar* prefix) {
+    if (!doc || !doc->intSubset || !doc->intSubset->elements)
+        return false;
+    const xmlElementPtr declaration = xmlGetDtdQElementDesc(doc->intSubset, localName, prefix);
+    return declaration && declaration->etype == XML_ELEMENT_TYPE_ELEMENT;
+}
+
+bool IsBlank(std::u16string_view text) {
+    for (const char16_t c : text) {
+        if (c != u' ' && c != u'\t' && c != u'\n' && c != u'\r')
+            return false;
+    }
+    return !text.empty();
+}
+
 constexpr std::size_t kChunkBytes = 64 * 1024;
 constexpr std::size_t kTextFlushUnits = 64 * 1024;
 constexpr int kMaxEntityNesting = 40;
@@ -250,9 +268,12 @@ public:
         return result_;
     }
 
-    // Fails the parse from outside the parser (I/O).
+    // Fails the parse from outside the parser (I/O, bad input text).
     void FailInput(HResult code, std::u16string message) {
         Fatal(code, std::move(message), CurrentLine(), CurrentColumn());
+    }
+    void FailInput(HResult code, std::u16string message, int line, int column) {
+        Fatal(code, std::move(message), line, column);
     }
 
     HResult WalkDocument(xmlDocPtr doc);
@@ -328,7 +349,12 @@ private:
             return false;
         if (text_.empty())
             return true;
-        const HResult hr = content_->characters(text_);
+        const bool ignorable = depth_ > 0 && !textHasCData_ &&
+                               names_[static_cast<std::size_t>(depth_ - 1)].elementContent &&
+                               IsBlank(text_);
+        textHasCData_ = false;
+        const HResult hr =
+            ignorable ? content_->ignorableWhitespace(text_) : content_->characters(text_);
         text_.clear();
         return Check(hr, ctx);
     }
@@ -337,12 +363,8 @@ private:
     // budget is spent.
     bool AccountExpansion(std::size_t amount, void* ctx) {
         expanded_ += amount;
-        if (expanded_ > kMaxEntityExpansion &&
-            expanded_ > kEntityAmplification * std::max<std::size_t>(fed_, 1)) {
-            Fatal(XML_E_LIMIT,
-                  u"Entity expansion limit exceeded: the entities expand to more than " +
-                      ToUtf16(std::to_string(kMaxEntityExpansion)) + u" characters.",
-                  CurrentLine(), CurrentColumn(), ctx);
+        if (ExpansionExceeded(expanded_, fed_)) {
+            Fatal(XML_E_LIMIT, ExpansionLimitText(), CurrentLine(), CurrentColumn(), ctx);
             return false;
         }
         return true;
@@ -381,6 +403,7 @@ private:
     static void OnEndElement(void* ctx, const xmlChar* localName, const xmlChar* prefix,
                              const xmlChar* uri);
     static void OnCharacters(void* ctx, const xmlChar* text, int length);
+    static void OnCData(void* ctx, const xmlChar* text, int length);
     static void OnWhitespace(void* ctx, const xmlChar* text, int length);
     static void OnProcessingInstruction(void* ctx, const xmlChar* target, const xmlChar* data);
     static void OnReference(void* ctx, const xmlChar* name);
@@ -402,12 +425,14 @@ private:
 
     struct ElementNames {
         std::u16string uri, local, qname;
+        bool elementContent = false;  // declared with element content
     };
     std::vector<ElementNames> names_;
     const xmlChar* uriKey_ = nullptr;
     std::u16string uriValue_;
 
     std::u16string text_;
+    bool textHasCData_ = false;
     std::u16string uri_, local_, qname_, scratch_;
     ReaderAttributes attributes_;
     std::vector<std::u16string> prefixStack_;
@@ -438,7 +463,7 @@ xmlSAXHandler* SaxReader::Session::Handler() {
         h.startElementNs = OnStartElement;
         h.endElementNs = OnEndElement;
         h.characters = OnCharacters;
-        h.cdataBlock = OnCharacters;
+        h.cdataBlock = OnCData;
         h.ignorableWhitespace = OnWhitespace;
         h.processingInstruction = OnProcessingInstruction;
         h.reference = OnReference;
@@ -538,6 +563,7 @@ void SaxReader::Session::OnStartElement(void* ctx, const xmlChar* localName, con
     names.local.clear();
     AppendUtf16(names.local, View(localName));
     s->AppendQName(names.qname, prefix, localName);
+    names.elementContent = HasElementContent(s->ctxt_->myDoc, localName, prefix);
     s->Check(s->content_->startElement(names.uri, names.local, names.qname, &list), ctx);
 }
 
@@ -568,6 +594,14 @@ void SaxReader::Session::OnCharacters(void* ctx, const xmlChar* text, int length
     AppendUtf16(s->text_, View(text, length));
     if (s->text_.size() >= kTextFlushUnits)
         s->FlushText(ctx);
+}
+
+void SaxReader::Session::OnCData(void* ctx, const xmlChar* text, int length) {
+    Session* s = Of(ctx);
+    if (s->stopped_)
+        return;
+    s->textHasCData_ = true;  // CDATA is never ignorable
+    OnCharacters(ctx, text, length);
 }
 
 void SaxReader::Session::OnWhitespace(void* ctx, const xmlChar* text, int length) {
@@ -806,12 +840,20 @@ HResult SaxReader::Session::WalkNode(xmlNodePtr node, int depth) {
             return S_OK;
         }
         case XML_TEXT_NODE:
-        case XML_CDATA_SECTION_NODE:
+        case XML_CDATA_SECTION_NODE: {
             text_.clear();
             AppendUtf16(text_, View(node->content));
-            Check(content_->characters(text_), nullptr);
+            const xmlNodePtr parent = node->parent;
+            const bool ignorable = node->type == XML_TEXT_NODE && parent &&
+                                   parent->type == XML_ELEMENT_NODE &&
+                                   HasElementContent(node->doc, parent->name,
+                                                     parent->ns ? parent->ns->prefix : nullptr) &&
+                                   IsBlank(text_);
+            Check(ignorable ? content_->ignorableWhitespace(text_) : content_->characters(text_),
+                  nullptr);
             text_.clear();
             return result_;
+        }
         case XML_ENTITY_REF_NODE: {
             xmlEntityPtr entity = xmlGetDocEntity(node->doc, node->name);
             if (entity && entity->etype == XML_INTERNAL_GENERAL_ENTITY && entity->children) {
@@ -932,6 +974,7 @@ HResult SaxReader::parse(std::u16string_view text) {
     if (!text.empty() && text.front() == 0xFEFF)
         text.remove_prefix(1);
     if (session.Begin(std::string(), true, {})) {
+        const std::u16string_view whole = text;
         std::string chunk;
         constexpr std::size_t kUnits = 16 * 1024;
         while (!text.empty()) {
@@ -940,10 +983,18 @@ HResult SaxReader::parse(std::u16string_view text) {
             if (n < text.size() && text[n - 1] >= 0xD800 && text[n - 1] <= 0xDBFF)
                 --n;
             chunk.clear();
-            AppendUtf8(chunk, text.substr(0, n));
-            text.remove_prefix(n);
+            const std::size_t converted = AppendUtf8Strict(chunk, text.substr(0, n));
             if (!session.Feed(chunk.data(), chunk.size()))
                 break;
+            if (converted < n) {
+                // An unpaired surrogate: the text before it has been parsed.
+                const std::size_t at = whole.size() - text.size() + converted;
+                int line = 0, column = 0;
+                PositionInText(whole, at, &line, &column);
+                session.FailInput(XML_E_ENCODING, UnpairedSurrogateText(whole, at), line, column);
+                break;
+            }
+            text.remove_prefix(n);
         }
     }
     return session.Finish();

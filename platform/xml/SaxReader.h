@@ -11,8 +11,9 @@
 // - no external resource is ever loaded: external DTD subsets are not read
 //   and external general entities are reported through skippedEntity;
 // - entity expansion stays within libxml2's default (non-"huge") limits and
-//   within our own budget: at most kMaxEntityExpansion characters in total
-//   once the expansion exceeds kEntityAmplification times the input read;
+//   within our own budget (kMaxEntityExpansion, kEntityAmplification in
+//   LibXml.h): at most 10,000,000 characters in total once the expansion
+//   exceeds ten times the input read;
 // - element nesting deeper than kMaxElementDepth (256) levels.
 #pragma once
 
@@ -22,9 +23,6 @@
 #include "platform/xml/SaxInterfaces.h"
 
 namespace platform::xml {
-
-inline constexpr std::size_t kMaxEntityExpansion = 10'000'000;
-inline constexpr std::size_t kEntityAmplification = 10;
 
 class SaxReader final : public com::ComObject<ISAXXMLReader> {
 public:

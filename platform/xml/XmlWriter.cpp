@@ -173,6 +173,10 @@ void XmlWriter::ResetState() {
     text_.clear();
     bytes_.clear();
     bomWritten_ = false;
+    bomDecided_ = false;
+    writeBom_ = false;
+    documentOpen_ = false;
+    nestedDocuments_ = 0;
     tagOpen_ = false;
     topLevelItems_ = 0;
     levels_.clear();
@@ -203,7 +207,11 @@ HResult XmlWriter::FlushBytes(bool all) {
         case Encoding::kUtf16Le:
         case Encoding::kUtf16Be: {
             const bool little = encoding_ == Encoding::kUtf16Le;
-            if (byteOrderMark_ && !bomWritten_) {
+            if (!bomDecided_) {  // output without startDocument
+                writeBom_ = byteOrderMark_;
+                bomDecided_ = true;
+            }
+            if (writeBom_ && !bomWritten_) {
                 bytes_ += little ? "\xFF\xFE" : "\xFE\xFF";
             }
             bytes_.reserve(bytes_.size() + 2 * pending.size());
@@ -328,7 +336,14 @@ HResult XmlWriter::putDocumentLocator(ISAXLocator*) {
 }
 
 HResult XmlWriter::startDocument() {
+    if (documentOpen_ || !levels_.empty()) {
+        ++nestedDocuments_;  // a document replayed into the open one
+        return S_OK;
+    }
     ResetState();
+    documentOpen_ = true;
+    writeBom_ = byteOrderMark_;
+    bomDecided_ = true;
     if (target_ == Target::kDocument) {
         EnsureLibXml();
         building_ = xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0"));
@@ -346,6 +361,11 @@ HResult XmlWriter::startDocument() {
 }
 
 HResult XmlWriter::endDocument() {
+    if (nestedDocuments_ > 0) {
+        --nestedDocuments_;
+        return S_OK;
+    }
+    documentOpen_ = false;
     if (Failed(failure_))
         return failure_;
     if (target_ == Target::kDocument) {

@@ -17,6 +17,13 @@
 //
 // Prefix mappings reported by startPrefixMapping are written as xmlns
 // attributes of the next element (unless its attribute list declares them).
+//
+// Documents nest: a startDocument while a document or an element is open (a
+// document replayed into the output through a reader) and its matching
+// endDocument are ignored, so the replayed events land inside the open document without
+// a second declaration, byte-order mark or reset. The declaration and the
+// byte-order mark are decided by the outer startDocument; options changed
+// later apply to the next document.
 #pragma once
 
 #include <libxml/encoding.h>
@@ -104,6 +111,10 @@ private:
     std::u16string text_;  // the text output, or bytes not yet encoded
     std::string bytes_;
     bool bomWritten_ = false;
+    bool bomDecided_ = false;  // writeBom_ holds the decision
+    bool writeBom_ = false;
+    bool documentOpen_ = false;
+    std::size_t nestedDocuments_ = 0;  // ignored startDocument calls not yet ended
     bool tagOpen_ = false;
     std::size_t topLevelItems_ = 0;
     std::vector<Level> levels_;

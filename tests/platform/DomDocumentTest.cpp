@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 #include "XmlTestSupport.h"
@@ -210,6 +211,8 @@ TEST(DomDocument, FailedLoadReportsTheErrorAndEmptiesTheDocument) {
         {u"<a>\n<p:b/></a>", 2},
         {platform::ToUtf16(deep), 1},
         {u"", 1},
+        // Text that is not UTF-16: an unpaired surrogate.
+        {u"<a>\n<b>" + std::u16string(1, char16_t(0xD800)) + u"x</b></a>", 2},
     };
     for (const auto& c : cases) {
         bool ok = true;
@@ -223,6 +226,170 @@ TEST(DomDocument, FailedLoadReportsTheErrorAndEmptiesTheDocument) {
         ComPtr<IXMLDOMElement> root;
         EXPECT_EQ(document->getDocumentElement(root), S_FALSE);
     }
+}
+
+// Node lists hold nodes of the tree they were selected from; replacing the
+// tree (a load, a writer's output) or dropping the clone they came from
+// must not free those nodes while a list exists.
+TEST(DomDocument, NodeListsKeepTheirNodesAlive) {
+    const struct {
+        const char* name;
+        std::function<void(IXMLDOMDocument2*)> replace;
+    } cases[] = {
+        {"load",
+         [](IXMLDOMDocument2* document) {
+             bool ok = false;
+             document->loadXML(u"<c/>", &ok);
+         }},
+        {"writer",
+         [](IXMLDOMDocument2* document) {
+             auto writer = Create<IMXWriter>(kClsidMxXmlWriter40);
+             ComPtr<ISAXContentHandler> handler;
+             writer.As(handler);
+             writer->putOutput(document);
+             handler->startDocument();
+             handler->endDocument();
+         }},
+    };
+    for (const auto& c : cases) {
+        auto document = Load(u"<a><b>x</b><b>y</b></a>");
+        ComPtr<IXMLDOMNodeList> list;
+        ASSERT_EQ(document->selectNodes(u"/a/b", list), S_OK);
+        c.replace(document.Get());
+        c.replace(document.Get());  // a second replacement finds the list still there
+        ComPtr<IXMLDOMNode> node;
+        std::u16string text;
+        ASSERT_EQ(list->nextNode(node), S_OK) << c.name;
+        node->getText(&text);
+        EXPECT_EQ(text, u"x") << c.name;
+        node.Reset();
+        ASSERT_EQ(list->getItem(1, node), S_OK) << c.name;
+        node->getText(&text);
+        EXPECT_EQ(text, u"y") << c.name;
+    }
+
+    // A list selected below a clone that was never appended.
+    auto document = Load(u"<a><b>x</b></a>");
+    ComPtr<IXMLDOMNodeList> list;
+    {
+        ComPtr<IXMLDOMElement> root;
+        document->getDocumentElement(root);
+        ComPtr<IXMLDOMNode> clone;
+        ASSERT_EQ(root->cloneNode(true, clone), S_OK);
+        ASSERT_EQ(clone->selectNodes(u"b", list), S_OK);
+    }
+    bool ok = false;
+    document->loadXML(u"<c/>", &ok);
+    ComPtr<IXMLDOMNode> node;
+    ASSERT_EQ(list->nextNode(node), S_OK);
+    std::u16string text;
+    node->getText(&text);
+    EXPECT_EQ(text, u"x");
+}
+
+// Entity documents: what their references expand to is bounded when they
+// load, so reading text and walking the tree as events stay bounded; nothing
+// external is read.
+TEST(DomDocumentSafety, EntityExpansionIsBoundedAndNothingIsFetched) {
+    TempDir dir;
+    const auto secret = dir.Write("secret.txt", "TOPSECRET");
+    const std::u16string secretUrl = u"file://" + platform::ToUtf16(secret.string());
+
+    std::u16string laughs = u"<!DOCTYPE l [<!ENTITY l0 'ha'>";
+    for (int i = 1; i <= 10; ++i) {
+        laughs += u"<!ENTITY l" + platform::ToUtf16(std::to_string(i)) + u" '";
+        for (int k = 0; k < 10; ++k)
+            laughs += u"&l" + platform::ToUtf16(std::to_string(i - 1)) + u";";
+        laughs += u"'>";
+    }
+    laughs += u"]><l>&l10;</l>";
+    // Seven levels stay below libxml2's own loop detection.
+    std::u16string wide = u"<!DOCTYPE w [<!ENTITY w0 'haha'>";
+    for (int i = 1; i <= 7; ++i) {
+        wide += u"<!ENTITY w" + platform::ToUtf16(std::to_string(i)) + u" '";
+        for (int k = 0; k < 10; ++k)
+            wide += u"&w" + platform::ToUtf16(std::to_string(i - 1)) + u";";
+        wide += u"'>";
+    }
+    wide += u"]><w>&w7;</w>";
+    const std::u16string big =
+        u"<!DOCTYPE q [<!ENTITY big '" + std::u16string(50000, u'x') + u"'>]>";
+    std::u16string quadratic = big + u"<q>", inAttribute = big + u"<q a='";
+    for (int i = 0; i < 5000; ++i) {
+        quadratic += u"&big;";
+        inAttribute += u"&big;";
+    }
+    quadratic += u"</q>";
+    inAttribute += u"'/>";
+
+    const struct {
+        const char* name;
+        std::u16string text;
+        const char* reason;    // part of the reason of a failed load; null: it loads
+        std::string expanded;  // the text of a document that loads
+    } cases[] = {
+        {"billion laughs", laughs, "ntity", ""},
+        {"wide laughs", wide, "ntity", ""},
+        {"quadratic blowup", quadratic, "expansion limit", ""},
+        {"quadratic blowup in an attribute", inAttribute, "expansion limit", ""},
+        {"external entity", u"<!DOCTYPE x [<!ENTITY ext SYSTEM '" + secretUrl + u"'>]><x>&ext;</x>",
+         nullptr, ""},
+        {"external DTD", u"<!DOCTYPE x SYSTEM '" + secretUrl + u"'><x>t</x>", nullptr, "t"},
+        {"small internal entities",
+         u"<!DOCTYPE m [<!ENTITY e 'ab'><!ENTITY f '&e;&e;'>]><m a='&f;'>&f;&e;</m>", nullptr,
+         "ababab"},
+    };
+    for (const auto& c : cases) {
+        auto document = Create<IXMLDOMDocument2>(kClsidFreeThreadedDomDocument40);
+        bool ok = false;
+        document->loadXML(c.text, &ok);
+        DomParseError error;
+        document->getParseError(&error);
+        if (c.reason) {
+            EXPECT_FALSE(ok) << c.name;
+            EXPECT_EQ(error.code, platform::com::XML_E_LIMIT) << c.name << ": " << U8(error.reason);
+            EXPECT_NE(U8(error.reason).find(c.reason), std::string::npos) << U8(error.reason);
+            EXPECT_EQ(error.line, 1) << c.name;
+            EXPECT_GT(error.column, 0) << c.name;
+            continue;
+        }
+        ASSERT_TRUE(ok) << c.name << ": " << U8(error.reason);
+        std::u16string text;
+        ASSERT_EQ(document->getText(&text), S_OK);
+        EXPECT_EQ(U8(text), c.expanded) << c.name;
+        // Walked as events: the same text, expanded attribute values, no secret.
+        ReaderRig rig;
+        ASSERT_EQ(rig.reader->parse(document.Get()), S_OK) << c.name;
+        std::string events, characters;
+        for (const auto& e : rig.content->events) {
+            events += e + "\n";
+            if (e.rfind("text ", 0) == 0)
+                characters += e.substr(5);
+        }
+        EXPECT_EQ(characters, c.expanded) << c.name;
+        EXPECT_EQ(events.find("TOPSECRET"), std::string::npos) << c.name;
+    }
+    // The reference to the external entity stays a reference, reported as
+    // skipped by a walk.
+    auto document = Create<IXMLDOMDocument2>(kClsidFreeThreadedDomDocument40);
+    bool ok = false;
+    document->loadXML(cases[4].text, &ok);
+    std::u16string xml;
+    document->getXml(&xml);
+    EXPECT_NE(xml.find(u"<x>&ext;</x>"), std::u16string::npos);
+    ReaderRig rig;
+    ASSERT_EQ(rig.reader->parse(document.Get()), S_OK);
+    EXPECT_EQ(rig.content->events.at(2), "skipped ext");
+    // Attribute values expand in the walk as in getAttribute.
+    document->loadXML(cases[6].text, &ok);
+    ComPtr<IXMLDOMElement> root;
+    document->getDocumentElement(root);
+    std::optional<std::u16string> value;
+    root->getAttribute(u"a", &value);
+    EXPECT_EQ(value, u"abab");
+    ReaderRig walk;
+    walk.reader->parse(document.Get());
+    EXPECT_EQ(walk.content->events.at(1), "start {}m m [{}a a=abab]");
 }
 
 TEST(DomDocument, PropertiesAreCheckedAndRemembered) {

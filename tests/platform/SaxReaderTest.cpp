@@ -374,4 +374,76 @@ TEST(SaxReader, TextInputIgnoresTheDeclaredEncoding) {
     EXPECT_EQ(platform::ToUtf16(text), big.substr(3, big.size() - 7));
 }
 
+// UTF-16 text with a surrogate that has no partner is not text: the parse
+// fails with a diagnostic at its position instead of reading U+FFFD.
+TEST(SaxReader, UnpairedSurrogatesInTextFailWithPosition) {
+    const std::u16string high(1, char16_t(0xD800)), low(1, char16_t(0xDC00));
+    std::u16string acrossChunks = u"<a>" + std::u16string(16380, u'x') + high + u"x</a>";
+    const struct {
+        const char* name;
+        std::u16string text;
+        int line;
+        int column;
+        const char* unit;
+    } cases[] = {
+        {"high before a character", u"<a>\n<b>" + high + u"x</b></a>", 2, 4, "U+D800"},
+        {"low alone", u"<a k='" + low + u"'/>", 1, 7, "U+DC00"},
+        {"high at the end", u"<a>\U0001F600" + high, 1, 5, "U+D800"},
+        {"high where a chunk ends", acrossChunks, 1, 16384, "U+D800"},
+    };
+    for (const auto& c : cases) {
+        ReaderRig rig;
+        EXPECT_EQ(rig.reader->parse(c.text), platform::com::XML_E_ENCODING) << c.name;
+        const Diagnostic* fatal = rig.errors->Fatal();
+        ASSERT_NE(fatal, nullptr) << c.name;
+        EXPECT_EQ(fatal->line, c.line) << c.name;
+        EXPECT_EQ(fatal->column, c.column) << c.name;
+        EXPECT_NE(fatal->message.find(c.unit), std::string::npos) << fatal->message;
+        EXPECT_EQ(fatal->code, platform::com::XML_E_ENCODING) << c.name;
+        for (const auto& e : rig.content->events) {
+            EXPECT_EQ(e.find("\xEF\xBF\xBD"), std::string::npos) << c.name << ": " << e;
+            EXPECT_NE(e, "endDocument") << c.name;
+        }
+    }
+}
+
+// White space directly inside an element that the internal subset declares
+// with element content is ignorable, in a parse and in a walk of a loaded
+// document; elsewhere (and in CDATA sections) it is character data.
+TEST(SaxReader, WhiteSpaceInDeclaredElementContentIsIgnorable) {
+    const std::u16string declared =
+        u"<!DOCTYPE p:a [<!ELEMENT p:a (b)*><!ELEMENT b (#PCDATA)>]>"
+        u"<p:a xmlns:p='urn:p'>\n <b> x </b>\n <b/><![CDATA[ ]]></p:a>";
+    const Events expected = {
+        "startDocument",
+        "startPrefix p=urn:p",
+        "start {urn:p}a p:a",
+        "whitespace \n ",
+        "start {}b b",
+        "text  x ",
+        "end {}b b",
+        "whitespace \n ",
+        "start {}b b",
+        "end {}b b",
+        "text  ",
+        "end {urn:p}a p:a",
+        "endPrefix p",
+        "endDocument",
+    };
+    ReaderRig parsed;
+    ASSERT_EQ(parsed.reader->parse(declared), S_OK);
+    EXPECT_EQ(parsed.content->events, expected);
+
+    auto document = Create<IXMLDOMDocument>(kClsidFreeThreadedDomDocument40);
+    bool ok = false;
+    ASSERT_EQ(document->loadXML(declared, &ok), S_OK);
+    ReaderRig walked;
+    ASSERT_EQ(walked.reader->parse(document.Get()), S_OK);
+    EXPECT_EQ(walked.content->events, expected);
+
+    ReaderRig undeclared;
+    ASSERT_EQ(undeclared.reader->parse(u"<a>\n <b/></a>"), S_OK);
+    EXPECT_EQ(undeclared.content->events.at(2), "text \n ");
+}
+
 }  // namespace

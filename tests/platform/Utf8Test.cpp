@@ -40,4 +40,25 @@ TEST(Utf8, UnpairedSurrogatesBecomeReplacementCharacters) {
     EXPECT_EQ(platform::ToUtf8(lone_low), "\xEF\xBF\xBD");
 }
 
+TEST(Utf8, StrictConversionStopsAtTheFirstUnpairedSurrogate) {
+    const char16_t high = 0xD800, low = 0xDC00;
+    const struct {
+        std::u16string text;
+        std::size_t converted;
+        std::string utf8;
+    } cases[] = {
+        {u"a\u00e9\U0001F600", 4, "a\xC3\xA9\xF0\x9F\x98\x80"},
+        {u"", 0, ""},
+        {std::u16string{u'a', high, u'b'}, 1, "a"},
+        {std::u16string{u'a', low, high}, 1, "a"},
+        {std::u16string{high, low, high}, 2, "\xF0\x90\x80\x80"},
+        {std::u16string{high, high, low}, 0, ""},
+    };
+    for (const auto& c : cases) {
+        std::string out = ">";
+        EXPECT_EQ(platform::AppendUtf8Strict(out, c.text), c.converted);
+        EXPECT_EQ(out, ">" + c.utf8);
+    }
+}
+
 }  // namespace

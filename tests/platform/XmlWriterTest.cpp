@@ -219,6 +219,65 @@ TEST(XmlWriter, ReplaysAParsedDocument) {
     EXPECT_EQ(text, source);
 }
 
+// A captured document replayed into the open output through a reader (its
+// own startDocument and endDocument included), with the options a replay
+// sets: the output goes on around it, with one declaration and the outer
+// document's byte-order mark.
+TEST(XmlWriter, ReplayedDocumentNestsInTheOpenOne) {
+    auto captured = Create<IXMLDOMDocument>(kClsidFreeThreadedDomDocument40);
+    bool ok = false;
+    ASSERT_EQ(captured->loadXML(u"<p:x xmlns:p='urn:p' a='1'>t<p:y/></p:x>", &ok), S_OK);
+    auto write = [&](WriterRig& rig) {
+        ASSERT_EQ(rig.handler->startDocument(), S_OK);
+        rig.attributes->clear();
+        ASSERT_EQ(rig.handler->startElement(u"", u"outer", u"outer", rig.readable.Get()), S_OK);
+        ASSERT_EQ(rig.handler->characters(u"before"), S_OK);
+        rig.writer->putOmitXMLDeclaration(true);
+        rig.writer->putByteOrderMark(false);
+        auto reader = Create<ISAXXMLReader>(kClsidSaxXmlReader40);
+        reader->putContentHandler(rig.handler.Get());
+        ASSERT_EQ(reader->parse(captured.Get()), S_OK);
+        ASSERT_EQ(rig.handler->characters(u"after"), S_OK);
+        ASSERT_EQ(rig.handler->endElement(u"", u"outer", u"outer"), S_OK);
+        ASSERT_EQ(rig.handler->endDocument(), S_OK);
+    };
+    const std::u16string body =
+        u"<outer>before<p:x xmlns:p=\"urn:p\" a=\"1\">t<p:y/></p:x>after</outer>";
+
+    WriterRig text;
+    write(text);
+    std::u16string output;
+    ASSERT_EQ(text.writer->getOutput(&output), S_OK);
+    EXPECT_EQ(output, u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + body);
+
+    WriterRig bytes;
+    auto stream = MemoryStream::Create();
+    bytes.writer->putOutput(static_cast<platform::com::IStream*>(stream.Get()));
+    bytes.writer->putEncoding(u"UTF-16");
+    write(bytes);
+    std::string expected = "\xFF\xFE";
+    for (char16_t c : u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n" + body) {
+        expected.push_back(static_cast<char>(c & 0xFF));
+        expected.push_back(static_cast<char>(c >> 8));
+    }
+    EXPECT_EQ(stream->Contents(), expected);
+
+    auto document = Create<IXMLDOMDocument2>(kClsidFreeThreadedDomDocument40);
+    WriterRig tree;
+    tree.writer->putOutput(document.Get());
+    write(tree);
+    std::u16string xml;
+    document->getXml(&xml);
+    EXPECT_EQ(xml, body);
+
+    // The next document starts afresh with the options now set.
+    WriterRig again;
+    write(again);
+    write(again);
+    again.writer->getOutput(&output);
+    EXPECT_EQ(output, body);
+}
+
 TEST(SaxAttributes, MutableListAnswersTheReadOnlyInterface) {
     auto list = Create<IMXAttributes>(kClsidSaxAttributes30);
     ComPtr<ISAXAttributes> view;

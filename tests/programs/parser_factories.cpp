@@ -6,10 +6,13 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "PrintingListener.h"
 #include "platform/com/ClassTable.h"
 #include "platform/com/ComError.h"
+#include "platform/com/ComObject.h"
 #include "platform/xml/ParserClasses.h"
 #include "services/ECoreException.h"
 #include "xml/io/ParserFactory.h"
@@ -38,6 +41,109 @@ com::ClassFactory Counting(com::ClassFactory inner) {
         ++g_probes;
         return inner(iid, object);
     };
+}
+
+// An attribute list whose read side cannot be had: querying it for
+// ISAXAttributes fails with `failure`.
+class WriteOnlyAttributes final : public com::ComObject<xml::IMXAttributes> {
+public:
+    explicit WriteOnlyAttributes(com::HResult failure) : failure_(failure) {}
+
+    com::HResult QueryInterface(const com::Guid& iid, void** object) override {
+        if (iid == xml::ISAXAttributes::kIid) {
+            *object = nullptr;
+            return failure_;
+        }
+        return ComObject::QueryInterface(iid, object);
+    }
+    com::HResult addAttribute(std::u16string_view, std::u16string_view, std::u16string_view,
+                              std::u16string_view, std::u16string_view) override {
+        return com::S_OK;
+    }
+    com::HResult clear() override { return com::S_OK; }
+    com::HResult removeAttribute(std::int32_t) override { return com::S_OK; }
+    com::HResult setValue(std::int32_t, std::u16string_view) override { return com::S_OK; }
+
+private:
+    com::HResult failure_;
+};
+
+// A document of the registered class that refuses the "NewParser" property
+// with `failure`; everything else goes to the real document.
+class NoNewParserDocument final : public com::ComObject<xml::IXMLDOMDocument2> {
+public:
+    NoNewParserDocument(com::ComPtr<xml::IXMLDOMDocument2> inner, com::HResult failure)
+        : inner_(std::move(inner)), failure_(failure) {}
+
+    com::HResult setProperty(std::u16string_view name,
+                             const xml::DomPropertyValue& value) override {
+        return name == u"NewParser" ? failure_ : inner_->setProperty(name, value);
+    }
+    com::HResult getProperty(std::u16string_view name, xml::DomPropertyValue* value) override {
+        return inner_->getProperty(name, value);
+    }
+    com::HResult getNodeType(xml::DomNodeType* type) override { return inner_->getNodeType(type); }
+    com::HResult getNodeName(std::u16string* name) override { return inner_->getNodeName(name); }
+    com::HResult getText(std::u16string* text) override { return inner_->getText(text); }
+    com::HResult getXml(std::u16string* xml) override { return inner_->getXml(xml); }
+    com::HResult getOwnerDocument(com::ComPtr<xml::IXMLDOMDocument>& document) override {
+        return inner_->getOwnerDocument(document);
+    }
+    com::HResult getParentNode(com::ComPtr<xml::IXMLDOMNode>& parent) override {
+        return inner_->getParentNode(parent);
+    }
+    com::HResult selectNodes(std::u16string_view query,
+                             com::ComPtr<xml::IXMLDOMNodeList>& nodes) override {
+        return inner_->selectNodes(query, nodes);
+    }
+    com::HResult selectSingleNode(std::u16string_view query,
+                                  com::ComPtr<xml::IXMLDOMNode>& node) override {
+        return inner_->selectSingleNode(query, node);
+    }
+    com::HResult cloneNode(bool deep, com::ComPtr<xml::IXMLDOMNode>& clone) override {
+        return inner_->cloneNode(deep, clone);
+    }
+    com::HResult appendChild(xml::IXMLDOMNode* child,
+                             com::ComPtr<xml::IXMLDOMNode>* appended) override {
+        return inner_->appendChild(child, appended);
+    }
+    com::HResult loadXML(std::u16string_view text, bool* successful) override {
+        return inner_->loadXML(text, successful);
+    }
+    com::HResult getParseError(xml::DomParseError* error) override {
+        return inner_->getParseError(error);
+    }
+    com::HResult getDocumentElement(com::ComPtr<xml::IXMLDOMElement>& element) override {
+        return inner_->getDocumentElement(element);
+    }
+    com::HResult createElement(std::u16string_view tagName,
+                               com::ComPtr<xml::IXMLDOMElement>& element) override {
+        return inner_->createElement(tagName, element);
+    }
+
+private:
+    com::ComPtr<xml::IXMLDOMDocument2> inner_;
+    com::HResult failure_;
+};
+
+// A class factory for objects of T made from `args`.
+template <class T, class I, class... Args>
+com::ClassFactory FactoryOf(Args... args) {
+    return [args...](const com::Guid& iid, void** object) {
+        com::ComPtr<I> made;
+        const com::HResult hr = com::MakeObject<T>(made, args...);
+        if (com::Failed(hr)) {
+            *object = nullptr;
+            return hr;
+        }
+        return made->QueryInterface(iid, object);
+    };
+}
+
+com::ComPtr<xml::IXMLDOMDocument2> RealDocument() {
+    com::ComPtr<xml::IXMLDOMDocument2> document;
+    com::CreateInstance(xml::kClsidFreeThreadedDomDocument30, document);
+    return document;
 }
 
 void CreateAll() {
@@ -83,10 +189,48 @@ const std::map<std::string, std::function<void()>> kScenarios = {
      }},
     {"neither",
      [] {
-         com::ScopedClassOverride no4(xml::kClsidSaxXmlReader40, nullptr);
          com::ScopedClassOverride no3(xml::kClsidSaxXmlReader30, nullptr);
+         {
+             com::ScopedClassOverride no4(xml::kClsidSaxXmlReader40, nullptr);
+             Try("reader", [] { CreateSaxReader(); });
+         }
+         // 4.0 is back: the failed first call left the factory probing.
          Try("reader", [] { CreateSaxReader(); });
-         Try("reader", [] { CreateSaxReader(); });  // probes again
+         std::printf("v4 %d\n", IsVersion4Reader());
+     }},
+    {"failing4",
+     [] {
+         // Any failure of the 4.0 class, not only "not registered", falls
+         // back to 3.0.
+         com::ScopedClassOverride bad4(xml::kClsidSaxXmlReader40, com::FailingFactory(com::E_FAIL));
+         Try("reader", [] { CreateSaxReader(); });
+         std::printf("v4 %d\n", IsVersion4Reader());
+     }},
+    {"attributesnointerface",
+     [] {
+         com::ScopedClassOverride partial(
+             xml::kClsidSaxAttributes40,
+             FactoryOf<WriteOnlyAttributes, xml::IMXAttributes>(com::E_NOINTERFACE));
+         Try("attributes", [] { CreateSaxAttributes(); });
+     }},
+    {"attributesqueryfails",
+     [] {
+         com::ScopedClassOverride partial(
+             xml::kClsidSaxAttributes40,
+             FactoryOf<WriteOnlyAttributes, xml::IMXAttributes>(com::E_ACCESSDENIED));
+         Try("attributes", [] { CreateSaxAttributes(); });
+     }},
+    {"newparserfails",
+     [] {
+         com::ScopedClassOverride refusing(
+             xml::kClsidFreeThreadedDomDocument40, [](const com::Guid& iid, void** object) {
+                 return FactoryOf<NoNewParserDocument, xml::IXMLDOMDocument2>(
+                     RealDocument(), com::E_ACCESSDENIED)(iid, object);
+             });
+         Try("document", [] { CreateDomDocument(true); });
+         // The failed call decided nothing: the next one probes and traces.
+         Try("document", [] { CreateDomDocument(false); });
+         Try("document", [] { CreateDomDocument(true); });
      }},
     {"nointerface",
      [] {

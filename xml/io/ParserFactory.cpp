@@ -1,5 +1,7 @@
 #include "xml/io/ParserFactory.h"
 
+#include <atomic>
+
 #include "platform/com/ClassTable.h"
 #include "platform/com/ComError.h"
 #include "platform/xml/ParserClasses.h"
@@ -16,11 +18,18 @@ using platform::com::HResult;
 using platform::com::IUnknown;
 namespace xml = platform::xml;
 
-// The two process-wide flags of one factory. Plain booleans: concurrent
-// first calls may each probe, and each ends with the same flags.
+// The two process-wide flags of one factory, read and written without a
+// lock from any thread. Concurrent first calls may each probe, and each ends
+// with the same flags. The end of the first call is published with release
+// ordering, so a thread that sees it also sees the version chosen before.
 struct VersionChoice {
-    bool firstCallPending = true;
-    bool useVersion4 = false;
+    std::atomic<bool> firstCallPending{true};
+    std::atomic<bool> useVersion4{false};
+
+    bool Pending() const { return firstCallPending.load(std::memory_order_acquire); }
+    bool Version4() const { return useVersion4.load(std::memory_order_relaxed); }
+    void ChooseVersion4() { useVersion4.store(true, std::memory_order_relaxed); }
+    void EndFirstCall() { firstCallPending.store(false, std::memory_order_release); }
 };
 
 struct Component {
@@ -61,23 +70,23 @@ void RaiseUnlessNoInterface(HResult hr) {
 template <class I, class After4>
 ComPtr<I> Create(VersionChoice& choice, const Component& component, After4 made4) {
     ComPtr<I> object;
-    if (choice.firstCallPending) {
+    if (choice.Pending()) {
         if (Attempt(component.version4, object) >= 0 && object) {
             made4(object);
-            choice.useVersion4 = true;
+            choice.ChooseVersion4();
             Trace(component.trace4);
-            choice.firstCallPending = false;
+            choice.EndFirstCall();
         } else {
             const HResult hr = Attempt(component.version3, object);
             RaiseUnlessNoInterface(hr);
             Trace(component.trace3);
-            choice.firstCallPending = false;
+            choice.EndFirstCall();
         }
     } else {
-        const HResult hr =
-            Attempt(choice.useVersion4 ? component.version4 : component.version3, object);
+        const bool version4 = choice.Version4();
+        const HResult hr = Attempt(version4 ? component.version4 : component.version3, object);
         RaiseUnlessNoInterface(hr);
-        if (object && choice.useVersion4)
+        if (object && version4)
             made4(object);
     }
     if (!object)
@@ -147,5 +156,5 @@ ComPtr<xml::IXMLDOMDocument> CreateDomDocument(bool newParser) {
 }
 
 bool IsVersion4Reader() {
-    return g_readerChoice.useVersion4;
+    return g_readerChoice.Version4();
 }
