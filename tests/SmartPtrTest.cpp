@@ -139,6 +139,12 @@ TEST_F(SmartPtrTest, SixteenBitCountRaisesInsteadOfWrapping) {
     EXPECT_EQ(element->GetRefCount(), RefObject16::kMaxReferences);
     EXPECT_THROW(SmartPtr<Element> one_too_many(element), ECoreException);
     EXPECT_EQ(element->GetRefCount(), RefObject16::kMaxReferences);
+    // An assignment that would overflow leaves the holder as it was.
+    SmartPtr<Element> other(new Element(10));
+    EXPECT_THROW(other = element, ECoreException);
+    EXPECT_EQ(other->id, 10);
+    EXPECT_EQ(other->GetRefCount(), 1);
+    EXPECT_EQ(element->GetRefCount(), RefObject16::kMaxReferences);
     holders.clear();
     EXPECT_EQ(destroyed, (std::vector<int>{9}));
 }
