@@ -1,8 +1,10 @@
 // The object model: building and attaching a tree of 1,000,000 elements
 // through the factories, and reading an unset inherited attribute once its
 // source is cached, at depth 2 and depth 20 (the pair should match: a
-// cached read does not walk the tree). items_per_second counts elements
-// made and attached, or reads.
+// cached read does not walk the tree). BM_InheritedReadAfterChange/2 and
+// /20 change the top element's value before every read, so each read
+// resolves its source again (one walk, longer at depth 20: no pair).
+// items_per_second counts elements made and attached, or reads.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -66,11 +68,9 @@ void BM_BuildAndAttachMillionElementTree(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildAndAttachMillionElementTree)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// A chain `depth` elements deep; the value is set on the top element only.
-void BM_CachedInheritedRead(benchmark::State& state) {
-    const int depth = static_cast<int>(state.range(0));
-    SmartPtr<Node> root = Make();
-    root->level.SetValue(42);
+// A chain `depth` elements deep, attached; its bottom element.
+Node* MakeChain(SmartPtr<Node>& root, int depth) {
+    root = Make();
     Node* leaf = root.Get();
     for (int i = 1; i < depth; ++i) {
         Node* child = Make();
@@ -78,6 +78,14 @@ void BM_CachedInheritedRead(benchmark::State& state) {
         leaf = child;
     }
     root->SetParent(nullptr);
+    return leaf;
+}
+
+// The value is set on the top element only.
+void BM_CachedInheritedRead(benchmark::State& state) {
+    SmartPtr<Node> root;
+    Node* leaf = MakeChain(root, static_cast<int>(state.range(0)));
+    root->level.SetValue(42);
     if (leaf->level.GetValue() != 42)  // the first read resolves the source
         state.SkipWithError("wrong inherited value");
     for (auto _ : state) {
@@ -87,5 +95,23 @@ void BM_CachedInheritedRead(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 1000000);
 }
 BENCHMARK(BM_CachedInheritedRead)->Arg(2)->Arg(20)->Unit(benchmark::kMillisecond);
+
+// Every read follows a change of the top element's value.
+void BM_InheritedReadAfterChange(benchmark::State& state) {
+    SmartPtr<Node> root;
+    Node* leaf = MakeChain(root, static_cast<int>(state.range(0)));
+    std::int32_t value = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 100000; ++i) {
+            root->level.SetValue(++value);
+            if (leaf->level.GetValue() != value) {
+                state.SkipWithError("a change was not seen");
+                return;
+            }
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * 100000);
+}
+BENCHMARK(BM_InheritedReadAfterChange)->Arg(2)->Arg(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -103,8 +103,13 @@ TEST(NamespaceRegistry, MissingAndBrokenModulesRaiseWithTheFullPath) {
     // A file that is not a shared library.
     const std::string garbage = ProgramDirectory() + "/libcorekit-test-garbage.so";
     std::ofstream(garbage) << "not a library";
-    EXPECT_THROW(LoadNamespaceModule(System::String(u"libcorekit-test-garbage.so")),
-                 ECoreException);
+    try {
+        LoadNamespaceModule(System::String(u"libcorekit-test-garbage.so"));
+        ADD_FAILURE() << "a text file was loaded as a module";
+    } catch (const ECoreException& e) {
+        EXPECT_EQ(e.GetMessageText(),
+                  u"Can't load module " + std::u16string(garbage.begin(), garbage.end()));
+    }
     std::filesystem::remove(garbage);
 }
 

@@ -8,6 +8,7 @@
 #include "ObjectModelFixture.h"
 #include "xml/model/DTEnumValueTypeInfo.h"
 #include "xml/model/DTValueEditorTypeTypeInfo.h"
+#include "xml/model/XmlOtherAttributes.h"
 
 using namespace fixture;
 
@@ -104,6 +105,33 @@ TEST(TypeInfo, TypeNumbersAreDistinctPerClassAndSharedByItsObjects) {
     EXPECT_EQ(box.GetTypeInfo().GetTypeNumber(), Box::ClassTypeInfo().GetTypeNumber());
     EXPECT_EQ(box.depth.GetTypeInfo().GetTypeNumber(),
               AttributeClassTypeInfo<TXmlAttribute<std::int32_t>>().GetTypeNumber());
+}
+
+TEST(TypeInfo, FrameworkAndMemberClassesAreDescribedAtStartUp) {
+    // Made now: every type information built during start-up has a lower
+    // number (numbers count constructions).
+    const ObjectTypeInfo probe;
+    const struct {
+        const char* name;
+        const ObjectTypeInfo& info;
+    } cases[] = {
+        {"XmlObject", XmlObject::ClassTypeInfo()},
+        {"XmlAnyElement", XmlAnyElement::ClassTypeInfo()},
+        {"XmlObjectList<XmlObject>", AttributeClassTypeInfo<XmlObjectList<XmlObject>>()},
+        {"TextAttribute", AttributeClassTypeInfo<TextAttribute>()},
+        {"TXmlAttribute<bool>", AttributeClassTypeInfo<TXmlAttribute<bool>>()},
+        {"TXmlNonInheritableAttribute<WideString>",
+         AttributeClassTypeInfo<TXmlNonInheritableAttribute<WideString>>()},
+        {"XmlOtherAttributes", AttributeClassTypeInfo<XmlOtherAttributes>()},
+        // Member classes of the templates, made for the fixture's classes.
+        {"XmlObjPtr<Leaf>", AttributeClassTypeInfo<XmlObjPtr<Leaf>>()},
+        {"XmlAttributeGroup<Paint>", AttributeClassTypeInfo<XmlAttributeGroup<Paint>>()},
+        {"XmlAttributeGroup<Outer>", AttributeClassTypeInfo<XmlAttributeGroup<Outer>>()},
+        {"Holder", Holder::ClassTypeInfo()},
+    };
+    for (const auto& c : cases)
+        EXPECT_LT(c.info.GetTypeNumber(), probe.GetTypeNumber()) << c.name;
+    EXPECT_EQ(&XmlObject::ClassElementTypeInfo(), XmlObject().GetElementTypeInfo());
 }
 
 TEST(TypeInfo, AttributeClassesCarryTheirDesignTimeEntries) {

@@ -2,7 +2,10 @@
 // caches, defaults, Reset and CopyFrom.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <limits>
+#include <thread>
+#include <vector>
 
 #include "ObjectModelFixture.h"
 #include "RecordingListener.h"
@@ -169,21 +172,104 @@ TEST(TypedAttribute, WithoutSourceOrDefaultTheValueIsZero) {
     EXPECT_EQ(tree.root->name.GetValue(), u"");
 }
 
-TEST(TypedAttribute, CachesLastUntilTheTreeIsAttachedAgain) {
+TEST(TypedAttribute, LaterChangesOfAncestorValuesAreSeenWithoutAttachingAgain) {
     Tree tree;
-    EXPECT_EQ(tree.leaf->size.GetValue(), 10);
+    EXPECT_EQ(tree.leaf->size.GetValue(), 10);  // cached: the default, past the unset ancestors
     tree.root->size.SetValue(7);
-    // The source is cached: the grandchild still reads through its first
-    // answer (the child's source, the default).
-    EXPECT_EQ(tree.leaf->size.GetValue(), 10);
-    tree.root->SetParent(nullptr);
     EXPECT_EQ(tree.leaf->size.GetValue(), 7);
+    EXPECT_EQ(tree.child->size.GetValue(), 7);
+    // The intermediate ancestor that the leaf's cached link passed over.
+    tree.child->size.SetValue(5);
+    EXPECT_EQ(tree.leaf->size.GetValue(), 5);
+    Parse(tree.child->size, u"6");
+    EXPECT_EQ(tree.leaf->size.GetValue(), 6);
+    // Unset again by copying an unset member: the root supplies the value.
+    Box unset;
+    unset.SetParent(nullptr);
+    tree.child->size.CopyFrom(unset.size, false);
+    EXPECT_FALSE(tree.child->size.IsSet());
+    EXPECT_EQ(tree.leaf->size.GetValue(), 7);
+    // Reset makes the child's default its source until the tree is attached
+    // again; the leaf's source is the child, so it reads the default too.
+    tree.child->size.Reset();
+    EXPECT_EQ(tree.child->size.GetValue(), 10);
+    EXPECT_EQ(tree.leaf->size.GetValue(), 10);
+    tree.root->size.SetValue(8);
+    EXPECT_EQ(tree.child->size.GetValue(), 10);
+    EXPECT_EQ(tree.leaf->size.GetValue(), 10);
+    // Attaching again drops the caches, so the parent counts once more.
+    tree.root->SetParent(nullptr);
+    EXPECT_EQ(tree.child->size.GetValue(), 8);
+    EXPECT_EQ(tree.leaf->size.GetValue(), 8);
+}
+
+TEST(TypedAttribute, TheNearestSetAncestorSuppliesTheValueAsValuesComeAndGo) {
+    // A chain of six boxes; "depth" inherits and has no default.
+    SmartPtr<Box> top = new Box;
+    std::vector<Box*> chain{top.Get()};
+    for (int i = 1; i < 6; ++i) {
+        chain.push_back(new Box);
+        chain[i - 1]->children.Append(SmartPtr<XmlObject>(chain[i]));
+    }
+    top->SetParent(nullptr);
+    const auto& bottom = chain.back()->depth;
+    EXPECT_FALSE(bottom.HasInheritedValue());
+    EXPECT_EQ(bottom.GetValue(), 0);
+    // Set from the top down: each deeper value takes over.
+    for (int i = 0; i < 5; ++i) {
+        chain[i]->depth.SetValue(i + 1);
+        EXPECT_TRUE(bottom.HasInheritedValue()) << i;
+        EXPECT_EQ(bottom.GetValue(), i + 1) << i;
+    }
+    // Unset from the bottom up: the next value above takes over again.
+    for (int i = 4; i >= 1; --i) {
+        chain[i]->depth.Reset();
+        EXPECT_EQ(bottom.GetValue(), i) << i;
+        EXPECT_EQ(chain[i]->depth.GetValue(), i) << i;
+    }
+    chain[0]->depth.Reset();
+    EXPECT_FALSE(bottom.HasInheritedValue());
+    EXPECT_TRUE(bottom.IsUnspecified());
+    EXPECT_EQ(bottom.GetValue(), 0);
+    // A value set in the middle reaches only the elements below it.
+    chain[2]->depth.SetValue(9);
+    EXPECT_EQ(bottom.GetValue(), 9);
+    EXPECT_FALSE(chain[1]->depth.HasInheritedValue());
+}
+
+TEST(TypedAttribute, TreesOnSeveralThreadsKeepTheirOwnValues) {
+    // Each thread changes the top of its own chain and reads the bottom:
+    // the changes of the other threads only make caches stale.
+    std::vector<std::thread> threads;
+    std::atomic<int> wrong{0};
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([t, &wrong] {
+            SmartPtr<Box> top = new Box;
+            Box* bottom = top.Get();
+            for (int i = 0; i < 8; ++i) {
+                Box* next = new Box;
+                bottom->children.Append(SmartPtr<XmlObject>(next));
+                bottom = next;
+            }
+            top->SetParent(nullptr);
+            for (int round = 0; round < 20000; ++round) {
+                const int value = t * 100000 + round;
+                top->depth.SetValue(value);
+                if (bottom->depth.GetValue() != value || bottom->depth.GetValue() != value)
+                    ++wrong;
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST(TypedAttribute, InheritanceReachesGroupMembersAndTheirDefaults) {
     Tree tree;
     EXPECT_EQ(tree.child->paint->color.GetValue(), u"black");
     tree.root->paint->color.SetValue(u"red");
+    EXPECT_EQ(tree.child->paint->color.GetValue(), u"red");
     tree.root->SetParent(nullptr);
     // The group's context element is the Box holding it, so the value comes
     // from the root Box's group.

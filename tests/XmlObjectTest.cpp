@@ -11,9 +11,11 @@
 #include "platform/com/ComError.h"
 #include "services/ECoreException.h"
 #include "xml/io/ParserFactory.h"
+#include "xml/model/BindAttributes.h"
 #include "xml/model/StyleResolver.h"
 #include "xml/model/XmlClassNames.h"
 #include "xml/model/XmlInlineStyle.h"
+#include "xml/model/XmlOtherAttributes.h"
 
 using namespace fixture;
 
@@ -160,6 +162,79 @@ public:
     const SourcePosition& GetSourcePosition() const override { return position; }
 };
 
+// An attribute group with a member that cannot be attached, embedded by
+// an element class.
+class FragileGroup : public XmlObject {
+    COREKIT_XML_CLASS(FragileGroup, XmlObject)
+public:
+    Exploding bad;
+};
+
+class Wrapper : public XmlObject {
+    COREKIT_XML_CLASS(Wrapper, XmlObject)
+public:
+    TXmlAttribute<std::int32_t> fine;
+    XmlAttributeGroup<FragileGroup> fragile;
+    SourcePosition position;
+    const SourcePosition& GetSourcePosition() const override { return position; }
+};
+
+// --- classes of this test: attribute fallbacks ----------------------------
+
+// A member that records the attributes its fallback was offered.
+class OfferLog : public XmlBaseAttribute {
+public:
+    const ObjectTypeInfo& GetTypeInfo() const override {
+        return AttributeClassTypeInfo<OfferLog>();
+    }
+    void SetOwner(XmlObject*) override {}
+    std::vector<std::u16string> offered;
+};
+
+// A fallback of the test's own: records the offer and declines it.
+class LoggingFallback final : public XmlAttributeFallbackTypeInfo {
+public:
+    using XmlAttributeFallbackTypeInfo::XmlAttributeFallbackTypeInfo;
+    bool TryBindAnyValue(XmlObject* object, XmlObject*, std::u16string_view,
+                         std::u16string_view localName, platform::xml::ISAXAttributes*,
+                         std::int32_t) const override {
+        MemberOf<OfferLog>(object).offered.emplace_back(localName);
+        return false;
+    }
+};
+
+class Tolerant : public XmlObject {
+    COREKIT_XML_CLASS(Tolerant, XmlObject)
+public:
+    TXmlNonInheritableAttribute<std::int32_t> size;
+    XmlAttributeGroup<Paint> paint;
+    OfferLog log;
+    XmlOtherAttributes others;
+};
+
+// --- classes of this test: children of any namespace ----------------------
+
+XmlNamespace& OtherNamespace() {
+    static XmlNamespace ns(u"o", u"urn:corekit:test:other");
+    return ns;
+}
+
+// "leaf" in another namespace: another class; counts its live objects.
+class OtherLeaf : public XmlObject {
+    COREKIT_XML_CLASS(OtherLeaf, XmlObject)
+public:
+    OtherLeaf() { ++live; }
+    ~OtherLeaf() override { --live; }
+    static inline int live = 0;
+};
+
+class Picker : public XmlObject {
+    COREKIT_XML_CLASS(Picker, XmlObject)
+public:
+    XmlObjectList<XmlObject> anyLeaves;  // "leaf" of any namespace
+    XmlObjPtr<Leaf> typedLeaf;           // "leaf" of any namespace, but only a Leaf fits
+};
+
 XmlNamespace& StyleNamespace() {
     static XmlNamespace ns(u"s", u"urn:corekit:test:style");
     return ns;
@@ -180,6 +255,24 @@ COREKIT_DESCRIBE_XML_ELEMENT(Plain, StyleNamespace(), u"plain") {
 COREKIT_DESCRIBE_XML_ELEMENT(Fragile, StyleNamespace(), u"fragile") {
     c.Attribute(&Fragile::fine, u"fine");
     c.Attribute(&Fragile::bad, u"bad").Namespace(StyleNamespace());
+}
+COREKIT_DESCRIBE_XML_GROUP(FragileGroup, StyleNamespace()) {
+    c.Attribute(&FragileGroup::bad, u"bad").Namespace(StyleNamespace());
+}
+COREKIT_DESCRIBE_XML_ELEMENT(Wrapper, StyleNamespace(), u"wrapper") {
+    c.Attribute(&Wrapper::fine, u"fine");
+    c.Group(&Wrapper::fragile, u"fragile", u"s");
+}
+COREKIT_DESCRIBE_XML_ELEMENT(Tolerant, TestNamespace(), u"tolerant") {
+    c.Attribute(&Tolerant::size, u"size");
+    c.Group(&Tolerant::paint, u"paint");
+    c.Fallback<LoggingFallback>(&Tolerant::log, u"log");
+    c.OtherAttributes(&Tolerant::others);
+}
+COREKIT_DESCRIBE_XML_ELEMENT(OtherLeaf, OtherNamespace(), u"leaf") {}
+COREKIT_DESCRIBE_XML_ELEMENT(Picker, TestNamespace(), u"picker") {
+    c.ChildOfAnyNamespace(&Picker::anyLeaves, u"leaf", u"x");
+    c.ChildOfAnyNamespace(&Picker::typedLeaf, u"leaf", u"typed");
 }
 
 template <class A>
@@ -243,6 +336,33 @@ TEST(XmlObject, AFailingMemberIsReportedByItsQualifiedName) {
     } catch (const ECoreException& e) {
         EXPECT_EQ(Utf8(e.GetMessageText()),
                   "doc.xml (3,7):Failed to initialize XML object attribute 's:bad'.");
+    }
+}
+
+TEST(XmlObject, AFailureInsideAnAttributeGroupIsReportedByTheGroupsName) {
+    ScopedListener listener(new RecordingListener);
+    SmartPtr<Wrapper> object = new Wrapper;
+    // The group object's own attaching fails on its member; the element
+    // reports the group member that failed.
+    const struct {
+        SourcePosition position;
+        const char* message;
+    } cases[] = {
+        {SourcePosition(), "Failed to initialize XML object attribute 's:fragile'."},
+        {SourcePosition(System::String(u"doc.xml"), 4, 2),
+         "doc.xml (4,2):Failed to initialize XML object attribute 's:fragile'."},
+    };
+    for (const auto& c : cases) {
+        object->position = c.position;
+        try {
+            object->SetParent(nullptr);
+            FAIL() << c.message;
+        } catch (const ECoreException& e) {
+            EXPECT_EQ(Utf8(e.GetMessageText()), c.message);
+        }
+        // The members before the group were attached.
+        EXPECT_EQ(object->fine.GetOwner(), object.Get());
+        EXPECT_EQ(object->fragile->GetParent(), object.Get());
     }
 }
 
@@ -324,6 +444,24 @@ TEST(XmlObject, WithClassesTheElementRuleIsNotAsked) {
     // An element without a "class" member asks the element rule once.
     s.sheet->rules.rules[u"plain./fill"] = u"grey";
     EXPECT_EQ(s.plain->fill.GetValue(), u"grey");
+}
+
+TEST(XmlObject, AnUnsetClassMemberWithoutDefaultAsksTheElementRuleOnce) {
+    Styled s;
+    s.sheet->rules.rules[u"shape./fill"] = u"grey";
+    s.sheet->rules.rules[u"shape./hidden"] = u"true";
+    ASSERT_FALSE(s.shape->classes.IsSet());
+    EXPECT_EQ(s.shape->fill.GetValue(), u"grey");
+    EXPECT_EQ(s.sheet->rules.asked, (std::vector<std::u16string>{u"shape./fill"}));
+    EXPECT_TRUE(s.shape->hidden.GetValue());
+    // Once set, only the classes' rules count.
+    Parse(s.shape->classes, u"a");
+    s.sheet->rules.asked.clear();
+    EXPECT_EQ(s.shape->fill.GetValue(), u"black");
+    EXPECT_EQ(s.sheet->rules.asked, (std::vector<std::u16string>{u"shape.a/fill"}));
+    // Unset again: the element rule is back.
+    s.shape->classes.Reset();
+    EXPECT_EQ(s.shape->fill.GetValue(), u"grey");
 }
 
 TEST(XmlObject, AStyleTextThatDoesNotParseFallsBack) {
@@ -414,6 +552,115 @@ TEST(XmlObject, BindingAChildOfTheWrongClassNamesBothClasses) {
     slot.GetBinder()->Collect(slot.MemberOf<XmlBaseAttribute>(holder.Get()), collected);
     ASSERT_EQ(collected.size(), 1u);
     EXPECT_EQ(collected[0].Get(), holder->leaf.Get());
+}
+
+TEST(XmlObject, BindingNoChildChangesNothing) {
+    SmartPtr<Holder> holder = new Holder;
+    const auto& single = ChildDescription(*holder, u"t:leaf");
+    Leaf* leaf = new Leaf;
+    single.GetBinder()->Bind(single.MemberOf<XmlBaseAttribute>(holder.Get()), leaf);
+    single.GetBinder()->Bind(single.MemberOf<XmlBaseAttribute>(holder.Get()), nullptr);
+    EXPECT_EQ(holder->leaf.Get(), leaf);
+    SmartPtr<Box> box = new Box;
+    const auto& list = ChildDescription(*box, u"t:box");
+    list.GetBinder()->Bind(list.MemberOf<XmlBaseAttribute>(box.Get()), nullptr);
+    EXPECT_TRUE(box->children.empty());
+    EXPECT_NO_THROW(box->SetParent(nullptr));
+}
+
+TEST(XmlObject, ASlotOfAnyNamespaceHasTheChildMadeByItsOwnNamespace) {
+    ScopedListener listener(new RecordingListener);
+    SmartPtr<Picker> picker = new Picker;
+    const auto& slot = ChildDescription(*picker, u"x:leaf");
+    EXPECT_TRUE(slot.GetNamespaceUri().empty());
+    EXPECT_FALSE(slot.IsWildcard());
+    const struct {
+        const char16_t* uri;
+        const char16_t* localName;
+        bool made;
+    } cases[] = {
+        {kTestUri, u"leaf", true},                     // Leaf, by the test namespace
+        {u"urn:corekit:test:other", u"leaf", true},    // OtherLeaf, by the other one
+        {u"urn:corekit:test:style", u"leaf", false},   // no "leaf" factory there
+        {u"urn:corekit:test:nobody", u"leaf", false},  // no namespace object
+        {kTestUri, u"box", false},                     // another local name
+    };
+    std::vector<XmlObject*> made;
+    for (const auto& c : cases) {
+        XmlObject* child = slot.CreateChild(picker.Get(), picker.Get(), c.uri, c.localName,
+                                            c.localName, nullptr, nullptr, {});
+        EXPECT_EQ(child != nullptr, c.made) << Utf8(c.uri);
+        if (child)
+            made.push_back(child);
+    }
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_NE(dynamic_cast<Leaf*>(made[0]), nullptr);
+    EXPECT_NE(dynamic_cast<OtherLeaf*>(made[1]), nullptr);
+    EXPECT_EQ(made[1]->GetElementTypeInfo()->GetName(), u"o:leaf");
+    ASSERT_EQ(picker->anyLeaves.size(), 2u);
+    EXPECT_EQ(picker->anyLeaves[0].Get(), made[0]);
+    EXPECT_EQ(picker->anyLeaves[1].Get(), made[1]);
+    EXPECT_EQ(listener->messages, (std::vector<RecordingListener::Message>{
+                                      {2, u"Unknown namespace URI: 'urn:corekit:test:nobody'"}}));
+}
+
+TEST(XmlObject, AChildRefusedByItsSlotIsNamedAndDestroyed) {
+    ScopedListener listener(new RecordingListener);
+    SmartPtr<Picker> picker = new Picker;
+    const auto& slot = ChildDescription(*picker, u"typed:leaf");
+    const int before = OtherLeaf::live;
+    try {
+        slot.CreateChild(picker.Get(), picker.Get(), u"urn:corekit:test:other", u"leaf", u"o:leaf",
+                         nullptr, nullptr, {});
+        FAIL() << "an OtherLeaf was bound to a Leaf slot";
+    } catch (const ECoreException& e) {
+        EXPECT_EQ(Utf8(e.GetMessageText()),
+                  "Can't bind an element of class 'o:leaf' to a member holding 't:leaf'.");
+    }
+    EXPECT_EQ(OtherLeaf::live, before);
+    EXPECT_FALSE(picker->typedLeaf);
+    // The fitting class is bound.
+    XmlObject* leaf = slot.CreateChild(picker.Get(), picker.Get(), kTestUri, u"leaf", u"t:leaf",
+                                       nullptr, nullptr, {});
+    EXPECT_EQ(picker->typedLeaf.Get(), leaf);
+    EXPECT_EQ(leaf->GetRefCount(), 1);
+}
+
+TEST(XmlObject, FallbacksAreOfferedOnlyWhatDescriptionsAndGroupsRefused) {
+    SmartPtr<Tolerant> object = new Tolerant;
+    const auto& fallbacks = *object->GetTypeInfo().GetDescriptions(KindAttributeFallback);
+    ASSERT_EQ(fallbacks.size(), 2u);
+    EXPECT_EQ(fallbacks[0]->GetName(), u"log");
+    EXPECT_EQ(fallbacks[1]->GetName(), u"#other");
+    auto attributes = CreateSaxAttributes();
+    attributes->addAttribute(u"", u"size", u"size", u"CDATA", u"3");           // the class's
+    attributes->addAttribute(u"", u"extra", u"extra", u"CDATA", u"one");       // nobody's
+    attributes->addAttribute(u"", u"color", u"color", u"CDATA", u"teal");      // the group's
+    attributes->addAttribute(u"urn:x", u"mark", u"x:mark", u"CDATA", u"two");  // nobody's
+    attributes->addAttribute(u"", u"weight", u"weight", u"CDATA", u"5");       // the group's
+    attributes->addAttribute(u"", u"extra2", u"extra2", u"CDATA", u"");        // nobody's
+    platform::com::ComPtr<platform::xml::ISAXAttributes> list;
+    ASSERT_TRUE(platform::com::Succeeded(attributes.As(list)));
+    ASSERT_TRUE(BindAttributes(*object->GetElementTypeInfo(), object.Get(), object.Get(), kTestUri,
+                               u"tolerant", u"t:tolerant", list.Get(), nullptr, {}));
+    object->SetParent(nullptr);
+    EXPECT_EQ(object->size.GetValue(), 3);
+    EXPECT_EQ(object->paint->color.GetValue(), u"teal");
+    EXPECT_EQ(object->paint->weight.GetValue(), 5);
+    // The first fallback was offered only the refused attributes, in order,
+    // and declined them; the second kept them.
+    EXPECT_EQ(object->log.offered, (std::vector<std::u16string>{u"extra", u"mark", u"extra2"}));
+    const auto& kept = object->others.GetEntries();
+    ASSERT_EQ(kept.size(), 3u);
+    EXPECT_EQ(kept[0].namespaceUri, kTestUri);  // unprefixed: the element's namespace
+    EXPECT_EQ(kept[0].localName, u"extra");
+    EXPECT_EQ(kept[0].value, u"one");
+    EXPECT_EQ(kept[1].namespaceUri, u"urn:x");
+    EXPECT_EQ(kept[1].qualifiedName, u"x:mark");
+    EXPECT_EQ(kept[1].value, u"two");
+    ASSERT_NE(object->others.Find(kTestUri, u"extra2"), nullptr);
+    EXPECT_EQ(*object->others.Find(kTestUri, u"extra2"), u"");
+    EXPECT_EQ(object->others.Find(kTestUri, u"size"), nullptr);
 }
 
 TEST(XmlObject, TheTextMemberCollectsPieces) {

@@ -1,10 +1,10 @@
 // SvgClassList: the member of the "class" attribute, the element's class
 // names in the order written (white space separates them).
 //
-// For the style lookup it answers the names it holds; an empty list
-// answers one empty name, which asks the style sheet for the rules of the
-// element name alone. Elements describe the member with an empty default,
-// so an element without a class attribute is styled by its element name.
+// For the style lookup it answers the names it holds. A class attribute
+// without names (class="") answers one empty name, which asks the style
+// sheet for the rules of the element name alone, as for an element without
+// a class attribute (the style lookup asks those itself).
 #pragma once
 
 #include <cstddef>

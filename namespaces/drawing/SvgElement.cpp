@@ -4,9 +4,9 @@
 
 COREKIT_DESCRIBE_XML_ABSTRACT(SvgElement, SvgNamespace()) {
     c.Attribute(&SvgElement::id, u"id");
-    // The empty default makes an element without a class attribute ask
-    // for the rules of its element name (see SvgClassList).
-    c.Attribute(&SvgElement::classes, u"class").Default(u"");
+    // Without a class attribute the style lookup asks the rules of the
+    // element name.
+    c.Attribute(&SvgElement::classes, u"class");
     c.Attribute(&SvgElement::style, u"style");
     c.Group(&SvgElement::presentation, u"presentation");
 }

@@ -3,7 +3,8 @@
 //   Attribute          an Object with a virtual destructor
 //   XmlBaseAttribute   adds SetOwner: attaching the member to its element
 //   XmlAttribute       a member bound to one XML attribute: owner link,
-//                      cached description, CopyFrom, IsSet and Reset
+//                      cached description, CopyFrom, IsSet, Reset and
+//                      DropInheritanceCaches
 //
 // The bases are byte-packed so that the typed members built on them carry
 // no alignment gaps.
@@ -38,6 +39,10 @@ public:
     virtual void CopyFrom(const XmlAttribute& source, bool effective) = 0;
     virtual bool IsSet() const = 0;
     virtual void Reset() = 0;
+    // Forgets what the member cached about the tree around it (the
+    // inheritable typed attributes' source shortcut and has-value answer);
+    // members without such caches do nothing.
+    virtual void DropInheritanceCaches() {}
 
     XmlObject* GetOwner() const noexcept { return owner_; }
     // The member's description, found through the owner's element class on

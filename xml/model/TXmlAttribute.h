@@ -14,6 +14,19 @@
 //
 // GetValue returns the value itself for the scalar types (a packed field
 // cannot be referred to) and a reference for strings.
+//
+// Inheritance: an unset inheritable member's source is the same attribute
+// of its context element's parent (or the default), and its value is that
+// source's value at the time of the read, so a later change of any
+// ancestor's value is seen. To make a repeated read cost the same at any
+// depth, the cached link skips unset, unstyled ancestor members (they only
+// pass on what their own source gives) and points at the member that
+// supplies the value. That shortcut, and the cached has-value answer, are
+// kept sound by the epoch of XmlObject: every change of value or set state
+// of an attached inheritable member (SetValue, SetFromText, Reset,
+// CopyFrom) after a shortcut was made advances it, and a read on an object
+// whose shortcuts are older drops them all and resolves again. Structural
+// changes (moving elements) still need SetParent, which drops the caches.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +40,7 @@
 #include "xml/model/AttributeValue.h"
 #include "xml/model/ValueText.h"
 #include "xml/model/XmlAttributeTypeInfo.h"
+#include "xml/model/XmlObject.h"
 
 // The expression policy of the typed attributes: a plain value, nothing is
 // evaluated. It takes no storage.
@@ -121,18 +135,33 @@ public:
     }
     void SetOwner(XmlObject* owner) override {
         owner_ = owner;
-        fields_.flags &= static_cast<std::uint8_t>(~(kSourceCached | kHasValueCached));
+        fields_.flags &=
+            static_cast<std::uint8_t>(~(kSourceCached | kHasValueCached | kSourcePinned));
     }
     void CopyFrom(const XmlAttribute& source, bool effective) override;
     bool IsSet() const override { return (fields_.flags & kSet) != 0; }
+    // Unsets the member. With a default, the default becomes its source
+    // until the member is attached again (even below a parent that has the
+    // attribute).
     void Reset() override {
         if (!owner_)
             return;
-        fields_.flags &= static_cast<std::uint8_t>(~(kSet | kSourceCached | kHasValueCached));
+        fields_.flags &=
+            static_cast<std::uint8_t>(~(kSet | kSourceCached | kHasValueCached | kSourcePinned));
         if (XmlAttribute* defaultMember = GetAttributeInfo().GetDefault()) {
-            fields_.flags |= kSourceCached | kHasValueCached | kHasValue;
+            fields_.flags |= kSourceCached | kHasValueCached | kHasValue | kSourcePinned;
             fields_.source = static_cast<const TXmlAttribute*>(defaultMember);
         }
+        NoteChange();
+    }
+    // Drops the source shortcut (not a source fixed by Reset) and the
+    // has-value answer.
+    void DropInheritanceCaches() override {
+        const std::uint8_t dropped =
+            (fields_.flags & kSourcePinned)
+                ? kHasValueCached
+                : static_cast<std::uint8_t>(kSourceCached | kHasValueCached);
+        fields_.flags &= static_cast<std::uint8_t>(~dropped);
     }
 
     // The explicit value; else a style value; else the value of the
@@ -156,11 +185,13 @@ public:
     void SetValue(T value) {
         fields_.value = std::move(value);
         fields_.flags |= kSet;
+        NoteChange();
     }
 
     // Whether a value can be had without an explicit one: from the default
     // or from the enclosing elements. The answer is cached.
     bool HasInheritedValue() const {
+        RenewIfStale();
         if (fields_.flags & kHasValueCached)
             return (fields_.flags & kHasValue) != 0;
         const XmlAttributeTypeInfo& description = GetAttributeInfo();
@@ -181,8 +212,10 @@ public:
     bool IsUnspecified() const { return !IsSet() && !HasInheritedValue(); }
 
     void SetFromText(ValueText& record) {
-        if (AttributeLayout::ParseField(fields_, IsSet(), record))
+        if (AttributeLayout::ParseField(fields_, IsSet(), record)) {
             fields_.flags |= kSet;
+            NoteChange();
+        }
     }
     void ToText(ValueText& record) const { AttributeLayout::FormatValue<T>(GetValue(), record); }
 
@@ -194,6 +227,22 @@ private:
     static constexpr std::uint8_t kSourceCached = 2;
     static constexpr std::uint8_t kHasValueCached = 4;
     static constexpr std::uint8_t kHasValue = 8;
+    // The cached source was fixed by Reset: kept when shortcuts are
+    // renewed, dropped by SetOwner.
+    static constexpr std::uint8_t kSourcePinned = 16;
+
+    // Shortcuts elsewhere may pass through this member: a change of an
+    // attached member makes them all stale.
+    void NoteChange() const noexcept {
+        if (owner_)
+            XmlObject::NoteInheritableValueChange();
+    }
+    // Drops the caches of the owner's members when they are older than the
+    // last change.
+    void RenewIfStale() const {
+        if (owner_ && !owner_->AreAttributeCachesCurrent())
+            owner_->RenewAttributeCaches();
+    }
 
     const TXmlAttribute* SameOnParent(const XmlAttributeTypeInfo& description) const {
         const XmlAttribute* found = AttributeLookup::FindOnParent(*this, description);
@@ -205,8 +254,10 @@ private:
     // The member that supplies the value while this one is not set. An
     // unset ancestor member without styles would only pass on what its own
     // source gives, so the link goes straight to that member: a cached read
-    // costs the same at any depth.
+    // costs the same at any depth. The link is dropped when any attached
+    // inheritable member changed after it was made (see RenewIfStale).
     const TXmlAttribute* ResolveSource() const {
+        RenewIfStale();
         if (fields_.flags & kSourceCached)
             return fields_.source;
         const XmlAttributeTypeInfo& description = GetAttributeInfo();
@@ -320,6 +371,7 @@ void TXmlAttribute<T, E>::CopyFrom(const XmlAttribute& source, bool effective) {
     } else {
         fields_.flags &= static_cast<std::uint8_t>(~kSet);
     }
+    NoteChange();
 }
 
 template <class T, class E>

@@ -1,7 +1,13 @@
 // Attribute fallbacks (kind 5): a catch-all offered the XML attributes of a
-// start tag that no attribute description and no attribute group took.
-// Element-class libraries derive from it; XmlOtherAttributes is a
-// ready-made member that keeps such attributes.
+// start tag that no attribute description and no attribute group of the
+// class took. BindAttributes offers such an attribute to the class's
+// fallbacks in list order until one accepts it.
+//
+// Element-class libraries derive their own fallback descriptions from
+// XmlAttributeFallbackTypeInfo and declare them with
+// c.Fallback<D>(&C::member, u"name", ...) (XmlClassBuilder.h). A ready-made
+// one is XmlOtherAttributes (XmlOtherAttributes.h): a member that keeps
+// every such attribute, declared with c.OtherAttributes(&C::member).
 #pragma once
 
 #include <string_view>
@@ -18,7 +24,9 @@ public:
                                  const char16_t* name)
         : AttributeTypeInfo(offset, KindAttributeFallback, owningType, name ? name : u"") {}
 
-    // True when the fallback took the attribute at `index`.
+    // Offered the attribute at `index` of a start tag (its namespace URI,
+    // the element's when the attribute has none, and its local name); true
+    // when the fallback took it, which ends the search.
     virtual bool TryBindAnyValue(XmlObject* object, XmlObject* root,
                                  std::u16string_view namespaceUri, std::u16string_view localName,
                                  platform::xml::ISAXAttributes* attributes,

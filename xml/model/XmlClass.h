@@ -29,7 +29,12 @@
 //   COREKIT_DESCRIBE_XML_CLASS(Class, ns, u"name", passThrough)
 //                                                      with a factory, any
 //                                                      name, pass-through chosen
+//
+// Checked at compile time: Class derives from XmlObject and from the Base
+// named in COREKIT_XML_CLASS (and the builder checks each member).
 #pragma once
+
+#include <type_traits>
 
 #include "xml/model/XmlClassBuilder.h"
 
@@ -52,25 +57,29 @@ private:                                                            \
 #define COREKIT_XML_CONCAT_(a, b) a##b
 #define COREKIT_XML_CONCAT(a, b) COREKIT_XML_CONCAT_(a, b)
 
-#define COREKIT_XML_DESCRIPTION_(Class, NamespaceObject, LocalName, WithFactory, PassThrough) \
-    XmlObjectTypeInfo& Class::ClassTypeInfo() {                                               \
-        return XmlClassDetail::TypeInfoOf<Class>();                                           \
-    }                                                                                         \
-    const XmlElementTypeInfo& Class::ClassElementTypeInfo() {                                 \
-        static const XmlElementTypeInfo& element = FirstElementTypeInfo(ClassTypeInfo());     \
-        return element;                                                                       \
-    }                                                                                         \
-    void Class::DescribeClass(XmlObjectTypeInfo& info) {                                      \
-        XmlClassBuilder<Class> builder(info);                                                 \
-        builder.Element<WithFactory>(NamespaceObject, LocalName, PassThrough);                \
-        DescribeMembers(builder);                                                             \
-        BaseClass::DescribeClass(info);                                                       \
-        info.Finalize();                                                                      \
-    }                                                                                         \
-    namespace {                                                                               \
-    [[maybe_unused]] const XmlObjectTypeInfo& COREKIT_XML_CONCAT(                             \
-        g_described_at_startup_, __LINE__) = Class::ClassTypeInfo();                          \
-    }                                                                                         \
+#define COREKIT_XML_DESCRIPTION_(Class, NamespaceObject, LocalName, WithFactory, PassThrough)      \
+    XmlObjectTypeInfo& Class::ClassTypeInfo() {                                                    \
+        return XmlClassDetail::TypeInfoOf<Class>();                                                \
+    }                                                                                              \
+    const XmlElementTypeInfo& Class::ClassElementTypeInfo() {                                      \
+        static const XmlElementTypeInfo& element = FirstElementTypeInfo(ClassTypeInfo());          \
+        return element;                                                                            \
+    }                                                                                              \
+    void Class::DescribeClass(XmlObjectTypeInfo& info) {                                           \
+        static_assert(std::is_base_of_v<XmlObject, Class>,                                         \
+                      #Class " is no XmlObject: element classes derive from XmlObject");           \
+        static_assert(std::is_base_of_v<BaseClass, Class> && !std::is_same_v<BaseClass, Class>,    \
+                      "COREKIT_XML_CLASS(" #Class ", Base): Base is not a base class of " #Class); \
+        XmlClassBuilder<Class> builder(info);                                                      \
+        builder.Element<WithFactory>(NamespaceObject, LocalName, PassThrough);                     \
+        DescribeMembers(builder);                                                                  \
+        BaseClass::DescribeClass(info);                                                            \
+        info.Finalize();                                                                           \
+    }                                                                                              \
+    namespace {                                                                                    \
+    [[maybe_unused]] const XmlObjectTypeInfo& COREKIT_XML_CONCAT(                                  \
+        g_described_at_startup_, __LINE__) = Class::ClassTypeInfo();                               \
+    }                                                                                              \
     void Class::DescribeMembers([[maybe_unused]] XmlClassBuilder<Class>& c)
 
 #define COREKIT_DESCRIBE_XML_ELEMENT(Class, NamespaceObject, LocalName) \
@@ -81,3 +90,6 @@ private:                                                            \
     COREKIT_XML_DESCRIPTION_(Class, NamespaceObject, u"", false, true)
 #define COREKIT_DESCRIBE_XML_CLASS(Class, NamespaceObject, LocalName, PassThrough) \
     COREKIT_XML_DESCRIPTION_(Class, NamespaceObject, LocalName, true, PassThrough)
+
+// The wildcard slot's check needs the complete class.
+#include "xml/model/XmlAnyElement.h"

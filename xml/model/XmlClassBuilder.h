@@ -9,11 +9,18 @@
 //   c.AnyChild(&C::items);                              the wildcard slot
 //   c.Text(&C::text);                                   the text member
 //   c.Group(&C::presentation, u"presentation");         an attribute group
-//   c.Describe<MyFallbackTypeInfo>(&C::other, u"*");    a description class
-//                                                       of the library's own
+//   c.OtherAttributes(&C::others);                      the ready-made
+//                                                       attribute fallback
+//   c.Fallback<MyFallbackTypeInfo>(&C::m, u"name");     a fallback class of
+//                                                       the library's own
+//   c.Describe<MyTypeInfo>(&C::m, args...);             any description
+//                                                       class of its own
 //
 // Members are given as member pointers, so the compiler checks that each
-// exists and has a fitting member class.
+// exists and has a fitting member class (a wildcard slot, for instance,
+// must be able to hold an XmlAnyElement). The member classes of the
+// framework's templates (XmlObjPtr, XmlObjectList, XmlAttributeGroup) get
+// their type information while the class is described, at start-up.
 #pragma once
 
 #include <cstddef>
@@ -33,10 +40,17 @@
 #include "xml/model/XmlElementBinder.h"
 #include "xml/model/XmlElementTypeInfo.h"
 #include "xml/model/XmlNamespace.h"
+#include "xml/model/XmlObjPtr.h"
 #include "xml/model/XmlObject.h"
 #include "xml/model/XmlObjectFactoryImpl.h"
+#include "xml/model/XmlObjectList.h"
 #include "xml/model/XmlObjectTypeInfo.h"
+#include "xml/model/XmlOtherAttributes.h"
 #include "xml/model/XmlTextAttributeTypeInfo.h"
+
+// Complete wherever classes are described (XmlClass.h includes it after
+// the macros).
+class XmlAnyElement;
 
 namespace XmlClassDetail {
 
@@ -60,6 +74,23 @@ std::uint32_t MemberOffset(M C::*member) {
     const std::ptrdiff_t memberBase =
         reinterpret_cast<unsigned char*>(static_cast<XmlBaseAttribute*>(value)) - memberStorage;
     return static_cast<std::uint32_t>(memberOffset + memberBase - objectBase);
+}
+
+// The member class templates of the framework; their type information is
+// built when a class declaring such a member is described.
+template <class M>
+inline constexpr bool kFrameworkMemberClass = false;
+template <class T>
+inline constexpr bool kFrameworkMemberClass<XmlObjPtr<T>> = true;
+template <class T>
+inline constexpr bool kFrameworkMemberClass<XmlObjectList<T>> = true;
+template <class G>
+inline constexpr bool kFrameworkMemberClass<XmlAttributeGroup<G>> = true;
+
+template <class M>
+void DescribeMemberClass() {
+    if constexpr (kFrameworkMemberClass<M>)
+        AttributeClassTypeInfo<M>();
 }
 
 template <class C>
@@ -168,6 +199,9 @@ public:
     // The wildcard slot: elements no other slot takes are captured whole.
     template <class M, class B>
     void AnyChild(M B::*member) {
+        static_assert(std::is_base_of_v<typename M::ChildType, XmlAnyElement>,
+                      "a wildcard slot holds XmlAnyElement children: its member's ChildType "
+                      "must be XmlAnyElement or one of its bases");
         const XmlNamespace& any = XmlNamespace::Any();
         AddChild(member, any.GetUri(), u"", any.GetPrefix());
     }
@@ -184,12 +218,32 @@ public:
     void Group(XmlAttributeGroup<G> B::*member, const char16_t* name,
                const char16_t* prefix = nullptr) {
         static_assert(std::is_base_of_v<B, C>, "the member belongs to another class");
+        XmlClassDetail::DescribeMemberClass<XmlAttributeGroup<G>>();
         info_.Add(NewObject<XmlAttributeGroupMemberTypeInfo<G>>(
             u"XmlAttributeGroupTypeInfo", Offset(member), &info_, name, prefix));
     }
 
+    // The ready-made attribute fallback: the member keeps every attribute
+    // of a start tag that no attribute description or group took.
+    template <class B>
+    void OtherAttributes(XmlOtherAttributes B::*member, const char16_t* name = u"#other") {
+        Fallback<XmlOtherAttributesTypeInfo>(member, name);
+    }
+
+    // An attribute fallback of the library's own: D derives from
+    // XmlAttributeFallbackTypeInfo and is constructed from (offset, owning
+    // type, name, arguments...). Fallbacks are offered what the attribute
+    // descriptions and groups refused, in the order declared.
+    template <class D, class M, class B, class... Args>
+    D& Fallback(M B::*member, const char16_t* name, Args&&... arguments) {
+        static_assert(std::is_base_of_v<XmlAttributeFallbackTypeInfo, D>,
+                      "a fallback description derives from XmlAttributeFallbackTypeInfo");
+        return Describe<D>(member, name, std::forward<Args>(arguments)...);
+    }
+
     // Any description class D of the library's own, constructed from
-    // (offset, owning type, arguments...): attribute groups and fallbacks.
+    // (offset, owning type, arguments...), e.g. an attribute group
+    // description of its own.
     template <class D, class M, class B, class... Args>
     D& Describe(M B::*member, Args&&... arguments) {
         static_assert(std::is_base_of_v<B, C>, "the member belongs to another class");
@@ -210,6 +264,9 @@ private:
     void AddChild(M B::*member, const char16_t* uri, const char16_t* localName,
                   const char16_t* prefix) {
         static_assert(std::is_base_of_v<B, C>, "the member belongs to another class");
+        static_assert(std::is_base_of_v<XmlObject, typename M::ChildType>,
+                      "a child slot's member holds XmlObject children (its ChildType)");
+        XmlClassDetail::DescribeMemberClass<M>();
         info_.Add(NewObject<XmlElementAttributeTypeInfo>(
             u"XmlElementAttributeTypeInfo", Offset(member), &info_, uri, localName, prefix,
             &XmlElementAttributeValueBinder<M>::Instance()));

@@ -3,6 +3,7 @@
 #include "xml/io/NamespaceRegistry.h"
 #include "xml/model/BindAttributes.h"
 #include "xml/model/NewObject.h"
+#include "xml/model/SmartPtr.h"
 #include "xml/model/XmlAnyElement.h"
 #include "xml/model/XmlElementBinder.h"
 #include "xml/model/XmlElementTypeInfo.h"
@@ -32,10 +33,12 @@ XmlObject* XmlElementAttributeTypeInfo::CreateChild(XmlObject* owner, XmlObject*
     if (wildcard_) {
         if (localName == u"text()")
             return nullptr;
-        XmlAnyElement* any = NewObject<XmlAnyElement>(u"XmlAnyElement");
-        binder_->Bind(member, any);
+        // Held until the member holds it: a binder that refuses it lets
+        // it go.
+        const SmartPtr<XmlAnyElement> any = NewObject<XmlAnyElement>(u"XmlAnyElement");
+        binder_->Bind(member, any.Get());
         any->StartElement(namespaceUri, localName, qualifiedName, attributes);
-        return any;
+        return any.Get();
     }
     if (namespaceUriLength_ != 0 && namespaceUri != GetNamespaceUri())
         return nullptr;
@@ -44,13 +47,15 @@ XmlObject* XmlElementAttributeTypeInfo::CreateChild(XmlObject* owner, XmlObject*
     XmlNamespace* ns = LookupNamespace(System::String(namespaceUri.data(), namespaceUri.size()));
     if (!ns)
         return nullptr;
-    XmlObject* child = ns->CreateObject(root, localName);
+    // Held until the member holds it: a binder that refuses the child's
+    // class lets it go.
+    const SmartPtr<XmlObject> child = ns->CreateObject(root, localName);
     if (!child)
         return nullptr;
     // Bound first: the member owns the child even when binding its
     // attributes fails.
-    binder_->Bind(member, child);
-    BindAttributes(*child->GetElementTypeInfo(), child, root, namespaceUri, localName,
+    binder_->Bind(member, child.Get());
+    BindAttributes(*child->GetElementTypeInfo(), child.Get(), root, namespaceUri, localName,
                    qualifiedName, attributes, validator, position);
-    return child;
+    return child.Get();
 }

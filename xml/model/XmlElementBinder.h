@@ -15,6 +15,7 @@ class XmlElementBinder {
 public:
     // Afterwards the member holds the child (a single-child member lets a
     // previous child go, a list appends). Parent links are not set here.
+    // No child (null) changes nothing: a list never gets an empty entry.
     virtual void Bind(XmlBaseAttribute& member, XmlObject* child) const = 0;
     // Appends every child the member holds, in order, to `list`.
     virtual void Collect(XmlBaseAttribute& member, XmlObjectList<XmlObject>& list) const = 0;
@@ -30,15 +31,18 @@ namespace XmlElementBinderDetail {
 }  // namespace XmlElementBinderDetail
 
 // The binder of the child member class M (XmlObjPtr<T> or XmlObjectList<T>).
-// A child that is not a T is refused with a core error naming both classes.
+// A child that is not a T is refused with a core error naming both classes;
+// a null child is ignored.
 template <class M>
 class XmlElementAttributeValueBinder final : public XmlElementBinder {
 public:
     using ChildType = typename M::ChildType;
 
     void Bind(XmlBaseAttribute& member, XmlObject* child) const override {
+        if (!child)
+            return;
         auto* typed = dynamic_cast<ChildType*>(child);
-        if (child && !typed)
+        if (!typed)
             RaiseWrongClass(*child);
         auto& slot = static_cast<M&>(member);
         if constexpr (requires { slot.Append(SmartPtr<ChildType>()); })

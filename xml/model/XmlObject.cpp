@@ -11,7 +11,12 @@
 #include "xml/model/XmlElementTypeInfo.h"
 #include "xml/model/XmlInlineStyle.h"
 #include "xml/model/XmlNamespace.h"
+#include "xml/model/XmlObjectList.h"
 #include "xml/model/XmlObjectTypeInfo.h"
+
+// The shortcut epoch lives in the object's tail padding: the header stays
+// two virtual table pointers, the count and the parent link.
+static_assert(sizeof(XmlObject) == 32);
 
 namespace {
 
@@ -184,12 +189,52 @@ void XmlObject::DescribeClass(XmlObjectTypeInfo& info) {
     info.Finalize();
 }
 
+void XmlObject::RenewAttributeCaches() {
+    if (const auto* members = GetTypeInfo().GetMemberDescriptions(KindAttribute)) {
+        for (const auto& description : *members)
+            description->MemberOf<XmlAttribute>(this).DropInheritanceCaches();
+    }
+    // Mark the current epoch as recorded, so that the next change advances
+    // it; a saturated epoch is never recorded.
+    std::uint64_t word = AttributeEpoch::g_word.load(std::memory_order_relaxed);
+    while (
+        (word >> 1) < AttributeEpoch::kLastEpoch && !(word & 1) &&
+        !AttributeEpoch::g_word.compare_exchange_weak(word, word | 1, std::memory_order_relaxed)) {
+    }
+    const std::uint64_t epoch = (word >> 1) < AttributeEpoch::kLastEpoch ? word >> 1 : 0;
+    cacheEpochHigh_ = static_cast<std::uint16_t>(epoch >> 32);
+    cacheEpochLow_ = static_cast<std::uint32_t>(epoch);
+}
+
+namespace AttributeEpoch {
+
+std::atomic<std::uint64_t> g_word{std::uint64_t{1} << 1};
+
+void Advance() noexcept {
+    std::uint64_t word = g_word.load(std::memory_order_relaxed);
+    while ((word & 1) && (word >> 1) < kLastEpoch &&
+           !g_word.compare_exchange_weak(word, ((word >> 1) + 1) << 1, std::memory_order_relaxed)) {
+    }
+}
+
+}  // namespace AttributeEpoch
+
 const XmlElementTypeInfo& FirstElementTypeInfo(const XmlObjectTypeInfo& info) {
     const auto* elements = info.GetDescriptions(KindElement);
     if (!elements)
         RaiseCoreError(u"Internal error (a class has no element description).");
     return static_cast<const XmlElementTypeInfo&>(*(*elements)[0]);
 }
+
+namespace {
+// XmlObject's own description and the class of the system's child lists
+// exist before the program's own code runs, like every other framework
+// class's.
+[[maybe_unused]] const XmlElementTypeInfo& g_xml_object_described =
+    XmlObject::ClassElementTypeInfo();
+[[maybe_unused]] const ObjectTypeInfo& g_object_list_described =
+    AttributeClassTypeInfo<XmlObjectList<XmlObject>>();
+}  // namespace
 
 // --- lookups ---------------------------------------------------------------
 
@@ -260,9 +305,10 @@ bool FindStyledValue(XmlAttribute& result, const XmlAttributeBinder& binder, Xml
     };
 
     bool found = false;
-    if (const XmlAttribute* classMember = FindAttributeByName(element, u"class")) {
-        // With a "class" attribute only its classes' rules count.
-        if (const auto* names = dynamic_cast<const XmlClassNames*>(effective(classMember))) {
+    if (const XmlAttribute* classes = effective(FindAttributeByName(element, u"class"))) {
+        // With a "class" value (set, or a default) only its classes' rules
+        // count.
+        if (const auto* names = dynamic_cast<const XmlClassNames*>(classes)) {
             for (std::size_t i = 0; i < names->GetClassCount(); ++i) {
                 std::u16string text = resolver->Lookup(key, names->GetClassName(i), name);
                 if (!text.empty()) {
@@ -272,6 +318,8 @@ bool FindStyledValue(XmlAttribute& result, const XmlAttributeBinder& binder, Xml
             }
         }
     } else {
+        // No "class" member, or one that is unset without default: the rule
+        // of the element name alone.
         std::u16string text = resolver->Lookup(key, u"", name);
         if (!text.empty())
             found = parse(std::move(text));

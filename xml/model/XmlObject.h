@@ -8,6 +8,7 @@
 // members, its whole subtree.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -100,11 +101,55 @@ public:
     static const XmlElementTypeInfo& ClassElementTypeInfo();
     static void DescribeClass(XmlObjectTypeInfo& info);
 
+    // The inheritable typed attributes keep shortcuts to the members that
+    // supply their values (see TXmlAttribute.h). These three keep them
+    // sound: a process-wide epoch advances when an attached inheritable
+    // member changes its value or set state after a shortcut was made, and
+    // each object records the epoch at which its members' shortcuts were
+    // made.
+    //
+    // Whether the shortcuts of this object's members were made at the
+    // current epoch.
+    bool AreAttributeCachesCurrent() const noexcept;
+    // Drops the shortcuts of this object's attribute members and records
+    // the current epoch.
+    void RenewAttributeCaches();
+    // Called by an attached inheritable member whose value or set state
+    // changes.
+    static void NoteInheritableValueChange() noexcept;
+
 private:
     void InitializeMembers();
 
+    // The epoch at which the members' shortcuts were made, 48 bits in the
+    // tail padding of the counted base; 0 (never current) after
+    // construction.
+    std::uint16_t cacheEpochHigh_ = 0;
+    std::uint32_t cacheEpochLow_ = 0;
     XmlObject* parent_ = nullptr;
 };
+
+namespace AttributeEpoch {
+// Bits 1 to 48: the epoch, from 1; bit 0: some object recorded the current
+// epoch, so the next change must advance it. Every change of this word is
+// one of: setting bit 0, or advancing the epoch with bit 0 cleared.
+extern std::atomic<std::uint64_t> g_word;
+// Once the epoch reaches this value it stays there and no object records
+// it again: shortcuts are then never current and reads resolve afresh.
+inline constexpr std::uint64_t kLastEpoch = (std::uint64_t{1} << 48) - 1;
+// Advances the epoch when bit 0 is set.
+void Advance() noexcept;
+}  // namespace AttributeEpoch
+
+inline bool XmlObject::AreAttributeCachesCurrent() const noexcept {
+    const std::uint64_t stamp = (std::uint64_t{cacheEpochHigh_} << 32) | cacheEpochLow_;
+    return stamp == (AttributeEpoch::g_word.load(std::memory_order_relaxed) >> 1);
+}
+
+inline void XmlObject::NoteInheritableValueChange() noexcept {
+    if (AttributeEpoch::g_word.load(std::memory_order_relaxed) & 1)
+        AttributeEpoch::Advance();
+}
 
 // The attribute member of `object` whose description has `name` (or `id`),
 // searching the class first and then its attribute groups; none if absent.
@@ -118,8 +163,11 @@ XmlObject* GetContextElement(const XmlAttribute& member);
 
 // The style lookup of `name` on `element` into `result`, an unattached
 // member of the attribute's class: class rules first, then the inline
-// style. True when a value was put into `result`.
-// `binder` parses text into `result`.
+// style, which wins. When the element's "class" member is set or has a
+// default, the rules of its class names are asked in order (the first that
+// gives a text counts); without such a value (no member, or an unset one
+// without default) the rule of the element name alone is asked once.
+// True when a value was put into `result`; `binder` parses text into it.
 bool FindStyledValue(XmlAttribute& result, const XmlAttributeBinder& binder, XmlObject* element,
                      std::u16string_view name);
 

@@ -1,0 +1,48 @@
+#include "xml/model/XmlOtherAttributes.h"
+
+#include "platform/com/ComError.h"
+#include "platform/xml/SaxInterfaces.h"
+#include "xml/model/AttributeClassTypeInfo.h"
+
+const ObjectTypeInfo& XmlOtherAttributes::GetTypeInfo() const {
+    return AttributeClassTypeInfo<XmlOtherAttributes>();
+}
+
+const std::u16string* XmlOtherAttributes::Find(std::u16string_view namespaceUri,
+                                               std::u16string_view localName) const {
+    for (const Entry& entry : entries_) {
+        if (entry.namespaceUri == namespaceUri && entry.localName == localName)
+            return &entry.value;
+    }
+    return nullptr;
+}
+
+void XmlOtherAttributes::Add(Entry entry) {
+    for (Entry& kept : entries_) {
+        if (kept.namespaceUri == entry.namespaceUri && kept.localName == entry.localName) {
+            kept = std::move(entry);
+            return;
+        }
+    }
+    entries_.push_back(std::move(entry));
+}
+
+bool XmlOtherAttributesTypeInfo::TryBindAnyValue(XmlObject* object, XmlObject* /*root*/,
+                                                 std::u16string_view namespaceUri,
+                                                 std::u16string_view localName,
+                                                 platform::xml::ISAXAttributes* attributes,
+                                                 std::int32_t index) const {
+    std::u16string_view qualifiedName;
+    std::u16string_view value;
+    platform::com::ThrowIfFailed(attributes->getQName(index, &qualifiedName));
+    platform::com::ThrowIfFailed(attributes->getValue(index, &value));
+    MemberOf<XmlOtherAttributes>(object).Add(
+        {std::u16string(namespaceUri), std::u16string(localName), std::u16string(qualifiedName),
+         std::u16string(value)});
+    return true;
+}
+
+namespace {
+[[maybe_unused]] const ObjectTypeInfo& g_other_attributes_described =
+    AttributeClassTypeInfo<XmlOtherAttributes>();
+}

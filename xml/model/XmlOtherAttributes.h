@@ -1,0 +1,64 @@
+// XmlOtherAttributes: a ready-made attribute fallback. The member keeps the
+// XML attributes of a start tag that no attribute description and no
+// attribute group of its class took, in the order met; its description
+// XmlOtherAttributesTypeInfo takes every attribute it is offered.
+//
+//   class Widget : public XmlObject {
+//       COREKIT_XML_CLASS(Widget, XmlObject)
+//   public:
+//       TXmlNonInheritableAttribute<int32_t> size;
+//       XmlOtherAttributes others;
+//   };
+//   COREKIT_DESCRIBE_XML_ELEMENT(Widget, ns, u"widget") {
+//       c.Attribute(&Widget::size, u"size");
+//       c.OtherAttributes(&Widget::others);
+//   }
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "xml/model/Attribute.h"
+#include "xml/model/XmlAttributeFallbackTypeInfo.h"
+
+class XmlOtherAttributes : public XmlBaseAttribute {
+public:
+    struct Entry {
+        std::u16string namespaceUri;  // the element's when the attribute has none
+        std::u16string localName;
+        std::u16string qualifiedName;
+        std::u16string value;
+    };
+
+    XmlOtherAttributes() = default;
+
+    const ObjectTypeInfo& GetTypeInfo() const override;
+    void SetOwner(XmlObject*) override {}
+
+    // The attributes kept, in the order met.
+    const std::vector<Entry>& GetEntries() const noexcept { return entries_; }
+    // The value of the attribute with that namespace and local name; none
+    // when it was not kept.
+    const std::u16string* Find(std::u16string_view namespaceUri,
+                               std::u16string_view localName) const;
+    // Keeps an attribute; one with the same namespace and local name
+    // replaces the value kept before.
+    void Add(Entry entry);
+    void Clear() { entries_.clear(); }
+
+private:
+    std::vector<Entry> entries_;
+};
+
+class XmlOtherAttributesTypeInfo final : public XmlAttributeFallbackTypeInfo {
+public:
+    using XmlAttributeFallbackTypeInfo::XmlAttributeFallbackTypeInfo;
+
+    // Keeps the attribute in the object's XmlOtherAttributes member; always
+    // true. A failing read of the attribute list raises the COM error.
+    bool TryBindAnyValue(XmlObject* object, XmlObject* root, std::u16string_view namespaceUri,
+                         std::u16string_view localName, platform::xml::ISAXAttributes* attributes,
+                         std::int32_t index) const override;
+};
