@@ -332,8 +332,9 @@ TEST_F(Regwrite, AKilledRunLeavesAPrefixOfItsWrites) {
             child.Wait();
         }
         platform::ResetRegistryConnections();
-        if (std::filesystem::exists(machineHive))
+        if (std::filesystem::exists(machineHive)) {
             ASSERT_EQ(IntegrityCheck(machineHive), "ok\n") << "round " << round;
+        }
         // Every setting present up to some point, none after, each whole.
         bool missingSeen = false;
         for (const auto& [key, data] : settings) {
