@@ -42,6 +42,10 @@ TEST(TypedAttribute, IntegersParseLikeTheCLibraryWithoutItsUndefinedCorners) {
         {u"0x", 0},  // too short for hex: decimal 0
         {u"0xZZ", 0},
         {u"0xFFFFFFFF", -1},
+        {u"0x 1f", 31},  // after "0x" the C library's hexadecimal scan
+        {u"0x-1", -1},
+        {u"0x0x1A", 26},
+        {u"0x123456789", -1},  // saturates at 32 bits
         {u"abc", 0},
         {u"", 0},
         {u"99999999999999999999", std::numeric_limits<std::int32_t>::max()},

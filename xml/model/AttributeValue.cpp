@@ -48,10 +48,22 @@ I ParseDecimal(std::u16string_view text) {
     return -static_cast<I>(magnitude);
 }
 
+// Reads hexadecimal the way the C library's "%x" does: white space, an
+// optional sign (minus gives the two's complement), an optional further
+// "0x"/"0X", then digits; a value past 32 bits saturates.
 std::uint32_t ParseHex(std::u16string_view text) {
     std::size_t i = 0;
     while (i < text.size() && System::String::IsWhiteSpace(text[i]))
         ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) {
+        negative = text[i] == u'-';
+        ++i;
+    }
+    if (i + 2 < text.size() && text[i] == u'0' && (text[i + 1] == u'x' || text[i + 1] == u'X') &&
+        System::Format::HexDigitValue(text[i + 2]) >= 0) {
+        i += 2;
+    }
     std::uint64_t value = 0;
     for (; i < text.size(); ++i) {
         const int digit = System::Format::HexDigitValue(text[i]);
@@ -61,7 +73,8 @@ std::uint32_t ParseHex(std::u16string_view text) {
         if (value > 0xFFFFFFFFu)
             value = 0xFFFFFFFFu;
     }
-    return static_cast<std::uint32_t>(value);
+    const auto result = static_cast<std::uint32_t>(value);
+    return negative ? 0u - result : result;
 }
 
 // The text as bytes up to its first unit outside ASCII (or zero): no
