@@ -295,23 +295,22 @@ TEST(DomDocumentSafety, EntityExpansionIsBoundedAndNothingIsFetched) {
     const auto secret = dir.Write("secret.txt", "TOPSECRET");
     const std::u16string secretUrl = u"file://" + platform::ToUtf16(secret.string());
 
-    std::u16string laughs = u"<!DOCTYPE l [<!ENTITY l0 'ha'>";
-    for (int i = 1; i <= 10; ++i) {
-        laughs += u"<!ENTITY l" + platform::ToUtf16(std::to_string(i)) + u" '";
-        for (int k = 0; k < 10; ++k)
-            laughs += u"&l" + platform::ToUtf16(std::to_string(i - 1)) + u";";
-        laughs += u"'>";
-    }
-    laughs += u"]><l>&l10;</l>";
+    // Entity n of `name` holds ten references to entity n - 1; the element
+    // refers to the last one.
+    const auto nested = [](const std::u16string& name, int levels, const std::u16string& base) {
+        std::u16string doc = u"<!DOCTYPE " + name + u" [<!ENTITY " + name + u"0 '" + base + u"'>";
+        for (int i = 1; i <= levels; ++i) {
+            doc += u"<!ENTITY " + name + platform::ToUtf16(std::to_string(i)) + u" '";
+            for (int k = 0; k < 10; ++k)
+                doc += u"&" + name + platform::ToUtf16(std::to_string(i - 1)) + u";";
+            doc += u"'>";
+        }
+        const std::u16string last = name + platform::ToUtf16(std::to_string(levels));
+        return doc + u"]><" + name + u">&" + last + u";</" + name + u">";
+    };
+    const std::u16string laughs = nested(u"l", 10, u"ha");
     // Seven levels stay below libxml2's own loop detection.
-    std::u16string wide = u"<!DOCTYPE w [<!ENTITY w0 'haha'>";
-    for (int i = 1; i <= 7; ++i) {
-        wide += u"<!ENTITY w" + platform::ToUtf16(std::to_string(i)) + u" '";
-        for (int k = 0; k < 10; ++k)
-            wide += u"&w" + platform::ToUtf16(std::to_string(i - 1)) + u";";
-        wide += u"'>";
-    }
-    wide += u"]><w>&w7;</w>";
+    const std::u16string wide = nested(u"w", 7, u"haha");
     const std::u16string big =
         u"<!DOCTYPE q [<!ENTITY big '" + std::u16string(50000, u'x') + u"'>]>";
     std::u16string quadratic = big + u"<q>", inAttribute = big + u"<q a='";
