@@ -8,11 +8,14 @@
 
 #include <atomic>
 #include <cstring>
+#include <filesystem>
 #include <string_view>
 
 #include "platform/RegistryHive.h"
 
 namespace platform {
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -376,10 +379,73 @@ int HiveDatabase::Recover() {
     }
     if (!writable) {
         sqlite3_close(db);
-        return kRegistryAccessDenied;
+        return ReadFromSnapshot();
     }
     AdoptConnection(db, writable);
     return ReadContent();  // the first read rolls the hot journal back
+}
+
+namespace {
+
+// What tells whether a file changed while it was copied.
+struct FileStamp {
+    std::uint64_t device = 0, inode = 0, size = 0;
+    std::int64_t seconds = 0, nanoseconds = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+bool StampOf(const std::string& file, FileStamp& stamp) {
+    struct stat st;
+    if (::stat(file.c_str(), &st) != 0) {
+        return false;
+    }
+    stamp = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+             static_cast<std::uint64_t>(st.st_size), st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+    return true;
+}
+
+}  // namespace
+
+int HiveDatabase::ReadFromSnapshot() {
+    const std::string journal = path_ + "-journal";
+    FileStamp hive_before, journal_before;
+    if (!StampOf(path_, hive_before)) {
+        CloseConnection();  // removed meanwhile: an empty hive
+        return kRegistryOk;
+    }
+    if (!StampOf(journal, journal_before)) {
+        return kRegistryOk;  // rolled back meanwhile: the file reads as it is now
+    }
+    std::error_code error;
+    const fs::path folder_pattern = fs::temp_directory_path(error) / "corekit-snapshot-XXXXXX";
+    std::string folder = folder_pattern.string();
+    if (error || ::mkdtemp(folder.data()) == nullptr) {
+        return kRegistryAccessDenied;
+    }
+    const std::string copy = folder + "/hive";
+    int rc = kRegistryAccessDenied;
+    FileStamp hive_after, journal_after;
+    if (fs::copy_file(path_, copy, error) && fs::copy_file(journal, copy + "-journal", error) &&
+        StampOf(path_, hive_after) && StampOf(journal, journal_after) &&
+        hive_after == hive_before && journal_after == journal_before) {
+        // The copies keep the originals' modes; SQLite must write them.
+        for (const std::string& file : {copy, copy + "-journal"})
+            ::chmod(file.c_str(), 0600);
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(copy.c_str(), &db,
+                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE,
+                            nullptr) == SQLITE_OK &&
+            sqlite3_exec(db, "PRAGMA foreign_keys = ON;", nullptr, nullptr, nullptr) == SQLITE_OK) {
+            // Reads only: writes keep going to the real file, and fail there.
+            AdoptConnection(db, false);
+            rc = ReadContent();  // rolls the copy back to the last commit
+        } else {
+            sqlite3_close(db);
+        }
+    }
+    // The open connection keeps the rolled-back copy; nothing else needs it.
+    fs::remove_all(folder, error);
+    return rc;
 }
 
 int HiveDatabase::ReadContent() {

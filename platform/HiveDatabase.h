@@ -116,6 +116,9 @@ private:
     void CloseConnection();
     void AbandonConnection();
     int Recover();
+    // Recovery for a process that may only read the hive: a private copy of
+    // the hive and its hot journal, rolled back, serves the reads.
+    int ReadFromSnapshot();
     int ReadContent();
     int CreateSchema();
     sqlite3_stmt* Prepare(Statement id, int& code);

@@ -615,6 +615,82 @@ TEST_F(RegistryHiveTest, AHiveThatCannotBeWrittenStillReads) {
     }
 }
 
+// A writer killed while SQLite wrote the hive file itself leaves a hot
+// journal that only a process allowed to write the hive can roll back. A
+// process that may only read it still reads the last commit, and the file
+// stays as it was for a writer to mend.
+TEST_F(RegistryHiveTest, AReaderThatCannotRollBackAHotJournalReadsTheLastCommit) {
+    ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+    const std::string folder = dir_ + "/hot";
+    const std::string path = folder + "/machine.hive";
+    UseHives(path, user_path_);
+    constexpr int kValues = 200;
+    {
+        RegistryKeyHandle key = OpenKey(u"Soft\\Key", true);
+        RegistryWriteBatch batch(RegistryHive::Machine);
+        for (int i = 0; i < kValues; ++i) {
+            ASSERT_EQ(key.SetValue(Name("v", i), 3, Bytes(1000, static_cast<std::uint8_t>(i))),
+                      platform::kRegistryOk);
+        }
+    }
+    platform::ResetRegistryConnections();
+    // The writer changes every value with a one-page cache, so that SQLite
+    // syncs the journal and writes pages into the file, then dies.
+    const std::string writer = InChild([&]() -> std::string {
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+            return "open failed";
+        const int rc = sqlite3_exec(db,
+                                    "PRAGMA cache_size = 1; BEGIN;"
+                                    " UPDATE key_values SET data = zeroblob(3000);",
+                                    nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            return sqlite3_errmsg(db);
+        _exit(0);  // no commit, no rollback
+    });
+    ASSERT_EQ(writer, "");
+    ASSERT_TRUE(Exists(path + "-journal"));
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+
+    const std::string report = InChild([&]() -> std::string {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
+            return "SKIP: cannot drop root privileges";
+        }
+        if (access(folder.c_str(), W_OK) == 0) {
+            return "SKIP: folder modes are not enforced";
+        }
+        std::string r;
+        int code = -1;
+        RegistryKeyHandle key = RegistryKeyHandle::Open(
+            RegistryKeyHandle::Root(RegistryHive::Machine), u"Soft\\Key", false, &code);
+        Check(r, "open", code, platform::kRegistryOk);
+        for (int i = 0; i < kValues && r.empty(); ++i) {
+            RegistryValue value;
+            Check(r, "read", key.QueryValue(Name("v", i), value), platform::kRegistryOk);
+            Check(r, "last committed data", value.data == Bytes(1000, static_cast<std::uint8_t>(i)),
+                  true);
+        }
+        Check(r, "write", key.SetDword(u"new", 1), platform::kRegistryAccessDenied);
+        Check(r, "journal left for a writer", Exists(path + "-journal"), true);
+        return r;
+    });
+    ::chmod(folder.c_str(), 0755);
+    if (report.rfind("SKIP", 0) == 0) {
+        GTEST_SKIP() << report;
+    }
+    EXPECT_EQ(report, "");
+
+    // A process that may write the hive rolls the journal back.
+    platform::ResetRegistryConnections();
+    ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+    RegistryKeyHandle key = OpenKey(u"Soft\\Key", false);
+    RegistryValue value;
+    ASSERT_EQ(key.QueryValue(Name("v", 7), value), platform::kRegistryOk);
+    EXPECT_EQ(value.data, Bytes(1000, 7));
+    EXPECT_FALSE(Exists(path + "-journal"));
+}
+
 // ---------------------------------------------------------------------------
 // Concurrency and durability
 
