@@ -126,7 +126,7 @@ TEST(NamespaceRegistry, FrameworkNamespacesAreDistinctAndRegistered) {
     EXPECT_EQ(std::u16string(XmlNamespace::Framework().GetPrefix()), u"xcr");
     EXPECT_EQ(std::u16string(XmlNamespace::Any().GetPrefix()), u"any");
     EXPECT_EQ(XmlNamespace::Any().CreateObject(nullptr, u"nothing"), nullptr);
-    EXPECT_EQ(GetLibraryModule(), nullptr);  // linked into the program
+    EXPECT_EQ(GetLibraryModule(), nullptr);  // the test program carries no resources
 }
 
 }  // namespace

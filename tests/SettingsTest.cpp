@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "ChildProcess.h"
+#include "HiveEnvironment.h"
 #include "TempDir.h"
 #include "modules/system/RegKey.h"
 #include "platform/RegistryHive.h"
@@ -19,19 +20,6 @@ const std::string kDefaults = "trace=0/0/0 validation=1 maxsize=0 idle=10\n";
 
 class Settings : public testing::Test {
 protected:
-    void SetUp() override {
-        env = {{"COREKIT_MACHINE_HIVE", dir.File("machine/m.hive")},
-               {"COREKIT_USER_HIVE", dir.File("user/u.hive")}};
-        for (const auto& [name, value] : env)
-            setenv(name.c_str(), value.c_str(), 1);
-        platform::ResetRegistryConnections();
-    }
-    void TearDown() override {
-        platform::ResetRegistryConnections();
-        for (const auto& [name, value] : env)
-            unsetenv(name.c_str());
-    }
-
     static void SetString(const RegKey::Handle& hive, const char16_t* section, const char16_t* name,
                           const char16_t* text) {
         RegKey key(hive, (std::u16string(kSettingsRootPath) + section).c_str(), true);
@@ -50,8 +38,9 @@ protected:
         return r.out;
     }
 
-    TempDir dir;
-    std::map<std::string, std::string> env;
+    HiveEnvironment hives;
+    const TempDir& dir = hives.dir;
+    std::map<std::string, std::string>& env = hives.env;
 };
 
 TEST_F(Settings, DefaultsWithoutAnyHive) {

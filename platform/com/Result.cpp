@@ -31,6 +31,8 @@ std::u16string_view ResultText(HResult hr) {
             return u"The parameter is incorrect.";
         case REGDB_E_CLASSNOTREG:
             return u"Class not registered.";
+        case DISP_E_TYPEMISMATCH:
+            return u"Type mismatch.";
         case E_FILE_NOT_FOUND:
             return u"The system cannot find the file specified.";
         case E_PATH_NOT_FOUND:

@@ -27,6 +27,9 @@ inline constexpr HResult E_ACCESSDENIED = MakeResult(0x80070005);
 inline constexpr HResult E_OUTOFMEMORY = MakeResult(0x8007000E);
 inline constexpr HResult E_INVALIDARG = MakeResult(0x80070057);
 inline constexpr HResult REGDB_E_CLASSNOTREG = MakeResult(0x80040154);
+// A value that cannot be converted to the type asked for (an absent
+// attribute read as text).
+inline constexpr HResult DISP_E_TYPEMISMATCH = MakeResult(0x80020005);
 
 // File-system failures, in the "system error as result" form.
 inline constexpr HResult E_FILE_NOT_FOUND = MakeResult(0x80070002);

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "modules/system/ModulePath.h"
+#include "platform/ModuleResources.h"
 #include "services/CoreError.h"
 #include "services/Logger.h"
 
@@ -71,5 +72,8 @@ void LoadNamespaceModule(const System::String& fileName) {
 }
 
 platform::ModuleHandle GetLibraryModule() {
-    return platform::ModuleOfThisCode();
+    platform::ModuleHandle module = platform::ModuleOfThisCode();
+    if (!module)
+        module = platform::ProgramModule();
+    return platform::HasResources(module) ? module : nullptr;
 }

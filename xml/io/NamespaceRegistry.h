@@ -34,6 +34,8 @@ XmlNamespace* LookupNamespace(const System::String& uri);
 // "Can't load module %s" with the full path when it cannot.
 void LoadNamespaceModule(const System::String& fileName);
 
-// The shared library the framework is linked into, or null when it is
-// linked into the program (the usual case).
+// The module that carries the library's resources (its schema documents):
+// the shared library the framework is linked into, or the program when the
+// framework is linked into it (the usual case); null when that module has no
+// resources at all.
 platform::ModuleHandle GetLibraryModule();

@@ -1,0 +1,84 @@
+#include "xml/schema/XSchemaValidator.h"
+
+#include <chrono>
+#include <string_view>
+
+#include "services/Logger.h"
+#include "xml/model/XmlElementTypeInfo.h"
+#include "xml/schema/SchemaStore.h"
+#include "xml/schema/XmlXSchemaNamespaceCache.h"
+
+namespace {
+
+constexpr std::u16string_view kXmlNamespaceUri = u"http://www.w3.org/XML/1998/namespace";
+
+enum class Finding { None, NotValid, NotImplemented };
+
+}  // namespace
+
+XSchemaValidator::XSchemaValidator(SchemaStore* store, bool timing)
+    : store_(store), timing_(timing) {}
+
+void XSchemaValidator::ValidateElement(const XmlElementTypeInfo* /*parentType*/,
+                                       const char16_t* /*namespaceUri*/,
+                                       std::size_t /*namespaceUriCount*/,
+                                       const char16_t* /*localName*/,
+                                       std::size_t /*localNameCount*/,
+                                       const SourcePosition& /*position*/) {}
+
+const XmlXSchemaElementCache* XSchemaValidator::ElementCacheOf(
+    const XmlElementTypeInfo& elementType) {
+    // Keyed by the type's texts (static, so the same pointers mean the same
+    // names), not by the type object, which a caller may make anew.
+    const std::u16string_view namespaceUri = elementType.GetNamespaceUri();
+    const std::u16string_view localName = elementType.GetLocalName();
+    if (lastValid_ && namespaceUri.data() == lastNamespaceUri_.data() &&
+        namespaceUri.size() == lastNamespaceUri_.size() &&
+        localName.data() == lastLocalName_.data() && localName.size() == lastLocalName_.size())
+        return lastCache_;
+    // The tables are complete (or, after a failed build, final) once the
+    // store has answered, so what it says about a type stays true.
+    const XmlXSchemaNamespaceCache* namespaceCache = store_->GetNamespaceCache(namespaceUri);
+    lastCache_ = namespaceCache ? namespaceCache->GetElementCache(localName) : nullptr;
+    lastNamespaceUri_ = namespaceUri;
+    lastLocalName_ = localName;
+    lastValid_ = true;
+    return lastCache_;
+}
+
+void XSchemaValidator::ValidateAttribute(const XmlElementTypeInfo& elementType,
+                                         const char16_t* namespaceUri,
+                                         std::size_t namespaceUriCount, const char16_t* localName,
+                                         std::size_t localNameCount,
+                                         const SourcePosition& position) {
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point start;
+    if (timing_)
+        start = Clock::now();
+
+    Finding finding = Finding::None;
+    const std::u16string_view name(localName ? localName : u"", localName ? localNameCount : 0);
+    if (const XmlXSchemaElementCache* elementCache = ElementCacheOf(elementType)) {
+        const std::u16string_view attributeNamespace(namespaceUri ? namespaceUri : u"",
+                                                     namespaceUri ? namespaceUriCount : 0);
+        if (attributeNamespace != kXmlNamespaceUri) {
+            const XmlXSchemaElementCache::AttributeEntry entry =
+                elementCache->LookupAttribute(name);
+            if (entry.missing)
+                finding = Finding::NotValid;
+            else if (!entry.implemented)
+                finding = Finding::NotImplemented;
+        }
+    }
+
+    if (timing_)
+        elapsed_ += std::chrono::duration<double>(Clock::now() - start).count();
+
+    // Written after the clock stopped: the time covers the lookups only.
+    if (finding == Finding::NotValid)
+        LogWarningAt(position, u"Attribute '%s' is not valid for element '%s:%s'.", name,
+                     elementType.GetPrefix(), elementType.GetLocalName());
+    else if (finding == Finding::NotImplemented)
+        LogWarningAt(position, u"Attribute '%s' is not yet implemented for element '%s:%s'.", name,
+                     elementType.GetPrefix(), elementType.GetLocalName());
+}

@@ -1,0 +1,62 @@
+// XSchemaValidator: checks, while a document loads, that each attribute the
+// loader binds is one the schema allows for its element and that the module
+// implements it. It never rejects anything: a finding is one warning with
+// the start tag's position, and loading goes on.
+//
+//     "Attribute '%s' is not valid for element '%s:%s'."
+//     "Attribute '%s' is not yet implemented for element '%s:%s'."
+//
+// Only elements whose namespace and name the schema defines are checked;
+// attributes in the XML namespace (xml:lang, ...) never are. The attribute's
+// own namespace plays no other part: its local name is looked up among the
+// element's attributes. A check reads the store's lookup tables, which are
+// built on the first check; no XPath, no lock and no allocation afterwards.
+// The validator remembers the element tables of the last element type it
+// saw, since a start tag's attributes come one after the other.
+//
+// The loader makes one validator per load (IXSchema::CreateValidator) and
+// calls it only while "Enable Validation" is on. With timing on ("Core" /
+// "Log Trace Diagnostics" at start-up), it adds up the time its checks take.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "services/SourcePosition.h"
+#include "xml/model/RefObject.h"
+
+class SchemaStore;
+class XmlElementTypeInfo;
+class XmlXSchemaElementCache;
+
+class XSchemaValidator : public RefObject {
+public:
+    XSchemaValidator(SchemaStore* store, bool timing);
+
+    // A hook for every element the loader creates; every element is
+    // accepted.
+    void ValidateElement(const XmlElementTypeInfo* parentType, const char16_t* namespaceUri,
+                         std::size_t namespaceUriCount, const char16_t* localName,
+                         std::size_t localNameCount, const SourcePosition& position);
+
+    // Errors of the first build of the lookup tables travel out of here.
+    void ValidateAttribute(const XmlElementTypeInfo& elementType, const char16_t* namespaceUri,
+                           std::size_t namespaceUriCount, const char16_t* localName,
+                           std::size_t localNameCount, const SourcePosition& position);
+
+    // The time spent in ValidateAttribute while timing is on.
+    double GetElapsedSeconds() const noexcept { return elapsed_; }
+    bool IsTiming() const noexcept { return timing_; }
+
+private:
+    // The element's lookup table, or null when its element is not checked.
+    const XmlXSchemaElementCache* ElementCacheOf(const XmlElementTypeInfo& elementType);
+
+    SchemaStore* store_;
+    std::u16string_view lastNamespaceUri_;
+    std::u16string_view lastLocalName_;
+    const XmlXSchemaElementCache* lastCache_ = nullptr;
+    bool lastValid_ = false;
+    double elapsed_ = 0.0;
+    bool timing_;
+};

@@ -1,0 +1,34 @@
+// XmlXSchemaNamespaceCache: the elements one schema section defines, each
+// with its XmlXSchemaElementCache. Built once from the schema document
+// (Fill) and only read afterwards, without a lock.
+#pragma once
+
+#include <string_view>
+
+#include "modules/system/String.h"
+#include "platform/xml/DomInterfaces.h"
+#include "xml/model/RefObject.h"
+#include "xml/model/SmartPtr.h"
+#include "xml/schema/XSchemaKeyTable.h"
+#include "xml/schema/XmlXSchemaElementCache.h"
+
+class XmlXSchemaNamespaceCache : public RefObject {
+public:
+    // Builds an element cache for every element the section of
+    // `namespaceUri` defines; of two definitions with one name the first
+    // cache is kept (it already holds the attributes of both, since the
+    // attribute queries select by name). An allocation that fails raises
+    // the core error "Out of memory (failed to allocate object of type
+    // 'XmlXSchemaElementCache').".
+    void Fill(platform::xml::IXMLDOMDocument2* document, const System::String& namespaceUri);
+
+    // The element's cache, or null; the namespace cache keeps it alive.
+    XmlXSchemaElementCache* GetElementCache(std::u16string_view localName) const;
+
+    // Keeps the first cache of a name.
+    void Insert(const System::String& localName, XmlXSchemaElementCache* cache);
+    std::size_t Size() const noexcept { return elements_.Size(); }
+
+private:
+    XSchemaKeyTable<SmartPtr<XmlXSchemaElementCache>> elements_;
+};
