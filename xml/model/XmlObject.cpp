@@ -20,11 +20,6 @@ static_assert(sizeof(XmlObject) == 32);
 
 namespace {
 
-[[noreturn]] void RaiseNotAvailable() {
-    RaiseCoreError(
-        u"Internal error (Document loading and saving are not available in this build).");
-}
-
 XmlBaseAttribute& MemberOf(const AttributeTypeInfo& description, XmlObject* object) {
     return description.MemberOf<XmlBaseAttribute>(object);
 }
@@ -45,35 +40,8 @@ const ObjectTypeInfo& XmlObject::GetTypeInfo() const {
     return ClassTypeInfo();
 }
 
-void XmlObject::LoadFromFile(const char16_t*, const char16_t*, std::int32_t) {
-    RaiseNotAvailable();
-}
-void XmlObject::LoadFromString(const char16_t*, const char16_t*, std::int32_t) {
-    RaiseNotAvailable();
-}
-void XmlObject::LoadFromStream(platform::com::IUnknown*, const char16_t*, std::int32_t) {
-    RaiseNotAvailable();
-}
-void XmlObject::SaveToString(System::String&, std::int32_t) {
-    RaiseNotAvailable();
-}
-void XmlObject::SaveToFile(const char16_t*, const char16_t*, std::int32_t) {
-    RaiseNotAvailable();
-}
-void XmlObject::SaveToStream(platform::com::IUnknown*, const char16_t*, std::int32_t) {
-    RaiseNotAvailable();
-}
-void XmlObject::LoadInnerXml(const char16_t*) {
-    RaiseNotAvailable();
-}
-void XmlObject::GetXml(System::String&) {
-    RaiseNotAvailable();
-}
-platform::xml::ISAXContentHandler* XmlObject::CreateContentHandler(const System::String&,
-                                                                   platform::xml::ISAXErrorHandler*,
-                                                                   XSchemaValidator*, bool) {
-    RaiseNotAvailable();
-}
+// The load and save entry points live with the reader and writer code, in
+// xml/io/XmlObjectLoading.cpp and xml/io/XmlObjectSaving.cpp.
 
 void XmlObject::SetParent(XmlObject* parent) {
     parent_ = parent;
