@@ -2,11 +2,13 @@
 
 #include "platform/com/ComError.h"
 #include "platform/xml/SaxInterfaces.h"
+#include "xml/io/LoaderSettings.h"
 #include "xml/model/XmlAttributeFallbackTypeInfo.h"
 #include "xml/model/XmlAttributeGroupTypeInfo.h"
 #include "xml/model/XmlAttributeTypeInfo.h"
 #include "xml/model/XmlElementTypeInfo.h"
 #include "xml/model/XmlObject.h"
+#include "xml/schema/XSchemaValidator.h"
 
 bool OfferAttribute(XmlObject& object, XmlObject* root, std::u16string_view namespaceUri,
                     std::u16string_view localName, platform::xml::ISAXAttributes* attributes,
@@ -41,8 +43,8 @@ bool OfferAttribute(XmlObject& object, XmlObject* root, std::u16string_view name
 bool BindAttributes(const XmlElementTypeInfo& elementType, XmlObject* object, XmlObject* root,
                     std::u16string_view namespaceUri, std::u16string_view /*localName*/,
                     std::u16string_view /*qualifiedName*/,
-                    platform::xml::ISAXAttributes* attributes, XSchemaValidator* /*validator*/,
-                    const SourcePosition& /*position*/) {
+                    platform::xml::ISAXAttributes* attributes, XSchemaValidator* validator,
+                    const SourcePosition& position) {
     if (namespaceUri != elementType.GetNamespaceUri())
         return false;
     if (!attributes)
@@ -67,6 +69,9 @@ bool BindAttributes(const XmlElementTypeInfo& elementType, XmlObject* object, Xm
         }
         if (uri.empty())
             uri = namespaceUri;
+        if (validator && LoaderSettings::enableValidation)
+            validator->ValidateAttribute(*object->GetElementTypeInfo(), uri.data(), uri.size(),
+                                         name.data(), name.size(), position);
         OfferAttribute(*object, root, uri, name, attributes, index, true);
     }
     return true;

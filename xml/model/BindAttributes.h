@@ -17,7 +17,8 @@ class XmlObject;
 // `localName`) to `object`, whose class `elementType` describes. False, and
 // nothing bound, when the element's namespace is not the class's.
 // Namespace declarations ("xmlns:p") are recorded on the root; every other
-// attribute is offered to the object's descriptions.
+// attribute is checked by the validator (when there is one and "Enable
+// Validation" is on) and offered to the object's descriptions.
 bool BindAttributes(const XmlElementTypeInfo& elementType, XmlObject* object, XmlObject* root,
                     std::u16string_view namespaceUri, std::u16string_view localName,
                     std::u16string_view qualifiedName, platform::xml::ISAXAttributes* attributes,

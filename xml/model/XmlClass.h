@@ -91,5 +91,6 @@ private:                                                            \
 #define COREKIT_DESCRIBE_XML_CLASS(Class, NamespaceObject, LocalName, PassThrough) \
     COREKIT_XML_DESCRIPTION_(Class, NamespaceObject, LocalName, true, PassThrough)
 
-// The wildcard slot's check needs the complete class.
+// The wildcard and text slots' checks need the complete classes.
 #include "xml/model/XmlAnyElement.h"
+#include "xml/model/XmlText.h"

@@ -8,6 +8,7 @@
 //   c.Children(&C::items, SvgNamespace(), {u"rect", u"g"});
 //   c.AnyChild(&C::items);                              the wildcard slot
 //   c.Text(&C::text);                                   the text member
+//   c.TextChildren(&C::items, SvgNamespace());          text runs among the children
 //   c.Group(&C::presentation, u"presentation");         an attribute group
 //   c.OtherAttributes(&C::others);                      the ready-made
 //                                                       attribute fallback
@@ -148,6 +149,12 @@ private:
     XmlAttributeTypeInfo& description_;
 };
 
+class XmlText;
+// The local name under which the loader asks for text objects.
+inline constexpr const char16_t* kTextObjectName = u"text()";
+// Enters XmlText's factory into `ns` under kTextObjectName (XmlText.cpp).
+void RegisterTextObjects(XmlNamespace& ns);
+
 template <class C>
 class XmlClassBuilder {
 public:
@@ -204,6 +211,18 @@ public:
                       "must be XmlAnyElement or one of its bases");
         const XmlNamespace& any = XmlNamespace::Any();
         AddChild(member, any.GetUri(), u"", any.GetPrefix());
+    }
+
+    // The slot for the runs of character data of mixed content (XmlText
+    // objects, see XmlText.h), usually the list member of the element
+    // children so that text and elements keep their order.
+    template <class M, class B>
+    void TextChildren(M B::*member, XmlNamespace& ns) {
+        static_assert(std::is_base_of_v<typename M::ChildType, XmlText>,
+                      "a text slot holds XmlText children: its member's ChildType must be XmlText "
+                      "or one of its bases");
+        RegisterTextObjects(ns);
+        AddChild(member, ns.GetUri(), kTextObjectName, ns.GetPrefix());
     }
 
     template <class B>

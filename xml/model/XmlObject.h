@@ -83,6 +83,8 @@ public:
     // Copies the explicit attribute values of `source`, member by member in
     // list order, and of its attribute groups. Children and text stay.
     virtual void CopyAttributes(const XmlObject& source);
+    // The content handler of a load into this object as root, holding one
+    // reference for the caller. A class may return its own handler.
     virtual platform::xml::ISAXContentHandler* CreateContentHandler(
         const System::String& documentName, platform::xml::ISAXErrorHandler* errorHandler,
         XSchemaValidator* validator, bool transparentUnknown);

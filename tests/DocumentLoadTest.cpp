@@ -1,0 +1,313 @@
+// Loading documents into object trees: the load entry points, the content
+// handler's tree building and the failures a caller sees.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "RecordingListener.h"
+#include "TempDir.h"
+#include "platform/com/MemoryStream.h"
+#include "services/ECoreException.h"
+#include "xml/model/TXmlAttribute.h"
+#include "xml/model/XmlAnyElement.h"
+#include "xml/model/XmlClass.h"
+#include "xml/model/XmlObjectList.h"
+#include "xml/model/XmlOtherAttributes.h"
+#include "xml/model/XmlText.h"
+
+namespace load {
+
+XmlNamespace& Ns() {
+    static XmlNamespace ns(u"ld", u"urn:corekit:test:load");
+    return ns;
+}
+
+class Item : public XmlObject {
+    COREKIT_XML_CLASS(Item, XmlObject)
+public:
+    TXmlNonInheritableAttribute<std::int32_t> id;
+    TXmlNonInheritableAttribute<WideString> label;
+    XmlOtherAttributes others;
+    XmlObjectList<XmlObject> content;
+};
+
+// Takes "item" children only: anything else inside is skipped (or, loaded
+// with option bit 0, passed through to its known descendants).
+class Note : public XmlObject {
+    COREKIT_XML_CLASS(Note, XmlObject)
+public:
+    XmlObjectList<XmlObject> items;
+};
+
+class Doc : public XmlObject {
+    COREKIT_XML_CLASS(Doc, XmlObject)
+public:
+    TXmlNonInheritableAttribute<WideString> title;
+    XmlObjectList<XmlObject> content;
+
+    NamespacePrefixMap* GetNamespacePrefixes() override { return &prefixes; }
+    void SetSourcePosition(const SourcePosition& at) override { position = at; }
+    void OnParentSet() override { ++parentSetCalls; }
+
+    NamespacePrefixMap prefixes;
+    SourcePosition position;
+    int parentSetCalls = 0;
+};
+
+}  // namespace load
+
+COREKIT_DESCRIBE_XML_ELEMENT(load::Item, load::Ns(), u"item") {
+    c.Attribute(&Item::id, u"id");
+    c.Attribute(&Item::label, u"label");
+    c.OtherAttributes(&Item::others);
+    c.Children(&Item::content, load::Ns(), {u"item"});
+    c.TextChildren(&Item::content, load::Ns());
+}
+
+COREKIT_DESCRIBE_XML_ELEMENT(load::Note, load::Ns(), u"note") {
+    c.Children(&Note::items, load::Ns(), {u"item"});
+}
+
+COREKIT_DESCRIBE_XML_ELEMENT(load::Doc, load::Ns(), u"doc") {
+    c.Attribute(&Doc::title, u"title");
+    c.Children(&Doc::content, load::Ns(), {u"item", u"note"});
+    c.TextChildren(&Doc::content, load::Ns());
+    c.AnyChild(&Doc::content);
+}
+
+namespace {
+
+using load::Doc;
+using load::Item;
+using load::Note;
+using Message = RecordingListener::Message;
+
+const std::u16string kNs = u"xmlns='urn:corekit:test:load'";
+
+// One line per child: "text:<text>", "item:<id>[<children>]", "note[...]",
+// "any:<qualified name of the captured element>".
+std::string Describe(const XmlObjectList<XmlObject>& list);
+
+std::string DescribeOne(XmlObject* child) {
+    if (auto* text = dynamic_cast<XmlText*>(child))
+        return "text:" + Utf8(text->text.GetText());
+    if (auto* item = dynamic_cast<Item*>(child))
+        return "item:" + std::to_string(item->id.GetValue()) + "[" + Describe(item->content) + "]";
+    if (auto* note = dynamic_cast<Note*>(child))
+        return "note[" + Describe(note->items) + "]";
+    if (auto* any = dynamic_cast<XmlAnyElement*>(child)) {
+        platform::com::ComPtr<platform::xml::IXMLDOMElement> element;
+        any->GetCapturedDocument()->getDocumentElement(element);
+        std::u16string name;
+        element->getTagName(&name);
+        return "any:" + Utf8(name);
+    }
+    return "?";
+}
+
+std::string Describe(const XmlObjectList<XmlObject>& list) {
+    std::string out;
+    for (const auto& child : list)
+        out += (out.empty() ? "" : " ") + DescribeOne(child.Get());
+    return out;
+}
+
+// The text of the core error that `call` raises; empty when it raises none.
+std::string ErrorOf(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const ECoreException& error) {
+        return Utf8(error.GetMessageText());
+    }
+    return "";
+}
+
+TEST(DocumentLoad, BuildsTheTreeInDocumentOrderWithTextRuns) {
+    SmartPtr<Doc> doc(new Doc);
+    doc->LoadFromString(
+        (u"<doc " + kNs + u" title='T'>a<item id='1'>x<item id='2'/>y</item>b<note/>c</doc>")
+            .c_str(),
+        nullptr, 0);
+    EXPECT_EQ(Utf8(doc->title.GetValue()), "T");
+    EXPECT_EQ(Describe(doc->content), "text:a item:1[text:x item:2[] text:y] text:b note[] text:c");
+    EXPECT_EQ(doc->parentSetCalls, 1) << "the root is attached after the load";
+    EXPECT_EQ(doc->content[1]->GetParent(), doc.Get());
+    EXPECT_EQ(Utf8(std::u16string(doc->position.sourceName.View())), "#text");
+    EXPECT_EQ(doc->position.Line(), 1);
+}
+
+TEST(DocumentLoad, TextSplitByTheReaderStaysOneRun) {
+    // Entity and character references split a run into several callbacks.
+    SmartPtr<Doc> doc(new Doc);
+    doc->LoadFromString((u"<doc " + kNs + u">a&amp;b&#65;c<![CDATA[<d>]]>e</doc>").c_str(), nullptr,
+                        0);
+    EXPECT_EQ(Describe(doc->content), "text:a&bAc<d>e");
+}
+
+TEST(DocumentLoad, UnqualifiedDocumentsTakeTheRootsNamespace) {
+    SmartPtr<Doc> doc(new Doc);
+    doc->LoadFromString(u"<doc title='plain'><item id='4'/></doc>", nullptr, 0);
+    EXPECT_EQ(Utf8(doc->title.GetValue()), "plain");
+    EXPECT_EQ(Describe(doc->content), "item:4[]");
+}
+
+TEST(DocumentLoad, UnknownContent) {
+    struct Case {
+        std::u16string body;
+        std::int32_t options;
+        std::string expected;
+    };
+    const Case cases[] = {
+        // The wildcard captures what no slot takes, whole.
+        {u"<x:other xmlns:x='urn:elsewhere'><item id='9'/></x:other>", 0, "any:x:other"},
+        // Inside a note, an unknown element is skipped with its content...
+        {u"<note><unknown><item id='1'/></unknown><item id='2'/></note>", 0, "note[item:2[]]"},
+        // ...or, with option bit 0, its known descendants go to the note.
+        {u"<note><unknown><item id='1'/></unknown><item id='2'/></note>", 1,
+         "note[item:1[] item:2[]]"},
+        // Attributes nothing describes are kept by the fallback.
+        {u"<item id='3' q:extra='e' xmlns:q='urn:q'/>", 0, "item:3[]"},
+    };
+    for (const Case& c : cases) {
+        SmartPtr<Doc> doc(new Doc);
+        doc->LoadFromString((u"<doc " + kNs + u">" + c.body + u"</doc>").c_str(), nullptr,
+                            c.options);
+        EXPECT_EQ(Describe(doc->content), c.expected) << Utf8(c.body);
+    }
+    SmartPtr<Doc> doc(new Doc);
+    doc->LoadFromString(
+        (u"<doc " + kNs + u"><item id='3' label='L' q:extra='e' xmlns:q='urn:q'/></doc>").c_str(),
+        nullptr, 0);
+    const auto* item = static_cast<Item*>(doc->content[0].Get());
+    EXPECT_EQ(Utf8(item->label.GetValue()), "L");
+    ASSERT_EQ(item->others.GetEntries().size(), 1u);
+    EXPECT_EQ(Utf8(item->others.GetEntries()[0].qualifiedName), "q:extra");
+    EXPECT_EQ(Utf8(item->others.GetEntries()[0].namespaceUri), "urn:q");
+}
+
+TEST(DocumentLoad, NamespaceDeclarationsAreRecordedOnTheRoot) {
+    SmartPtr<Doc> doc(new Doc);
+    doc->LoadFromString(
+        (u"<doc " + kNs + u" xmlns:p='urn:p'><item xmlns:q='urn:q' xmlns:p='urn:p'/></doc>")
+            .c_str(),
+        nullptr, 0);
+    EXPECT_EQ(doc->prefixes, (NamespacePrefixMap{{u"p", u"urn:p"}, {u"q", u"urn:q"}}))
+        << "the default declaration is not recorded; one URI twice is fine";
+    SmartPtr<Doc> clash(new Doc);
+    EXPECT_EQ(
+        ErrorOf([&] {
+            clash->LoadFromString(
+                (u"<doc " + kNs + u" xmlns:p='urn:p'>\n<item xmlns:p='urn:other'/></doc>").c_str(),
+                nullptr, 0);
+        }),
+        "#text (2,26):The same namespace prefix 'p' is mapped to two different namespaces.");
+}
+
+TEST(DocumentLoad, FailuresBecomeOneCoreErrorAtThePosition) {
+    ScopedListener listener(new RecordingListener([](std::int32_t kind) { return kind <= 2; }));
+    struct Case {
+        std::u16string text;
+        std::string error;
+    };
+    const Case cases[] = {
+        {u"<other " + kNs + u"/>", "#text (1,37):Invalid root element."},
+        {u"<doc xmlns='urn:wrong'/>", "#text (1,23):Invalid root element namespace."},
+        {u"<doc " + kNs + u">\n  <item id='1'>\n</doc>", "#text (3,7):"},
+    };
+    for (const Case& c : cases) {
+        SmartPtr<Doc> doc(new Doc);
+        const std::string error = ErrorOf([&] { doc->LoadFromString(c.text.c_str(), nullptr, 0); });
+        EXPECT_EQ(error.substr(0, c.error.size()), c.error) << error;
+        EXPECT_EQ(doc->parentSetCalls, 0) << "a failed load does not attach the root";
+    }
+    // The framework's own failures are published as warnings and errors.
+    const auto warning = Message{2, u"System::Exception occured, parsing will abort."};
+    EXPECT_NE(std::find(listener->messages.begin(), listener->messages.end(), warning),
+              listener->messages.end());
+}
+
+TEST(DocumentLoad, ObjectsMadeBeforeAFailureStayInTheTree) {
+    SmartPtr<Doc> doc(new Doc);
+    EXPECT_NE(ErrorOf([&] {
+                  doc->LoadFromString((u"<doc " + kNs + u"><item id='1'/><item id='2'>").c_str(),
+                                      nullptr, 0);
+              }),
+              "");
+    EXPECT_EQ(Describe(doc->content), "item:1[] item:2[]");
+}
+
+TEST(DocumentLoad, FilesUrlsAndStreams) {
+    TempDir dir;
+    const std::string path =
+        dir.Write("my doc.xml", "<doc xmlns='urn:corekit:test:load' title='F'/>");
+    const std::u16string path16(path.begin(), path.end());
+    const std::u16string url =
+        u"file://" + std::u16string(dir.Path().u16string()) + u"/my%20doc.xml";
+
+    SmartPtr<Doc> doc(new Doc);
+    doc->LoadFromFile(path16.c_str(), nullptr, 0);
+    EXPECT_EQ(Utf8(doc->title.GetValue()), "F");
+    SmartPtr<Doc> fromUrl(new Doc);
+    fromUrl->LoadFromFile(url.c_str(), nullptr, 0);
+    EXPECT_EQ(Utf8(fromUrl->title.GetValue()), "F");
+
+    const std::string missing = dir.File("missing.xml");
+    EXPECT_EQ(ErrorOf([&] {
+                  doc->LoadFromFile(std::u16string(missing.begin(), missing.end()).c_str(), nullptr,
+                                    0);
+              }),
+              "File '" + missing + "' not found.");
+    EXPECT_EQ(ErrorOf([&] {
+                  doc->LoadFromFile(
+                      (u"file://" + dir.Path().u16string() + u"/no%20such.xml").c_str(), nullptr,
+                      0);
+              }),
+              "File '" + dir.File("no such.xml") + "' not found.");
+    // A scheme in capitals is a path.
+    EXPECT_EQ(ErrorOf([&] { doc->LoadFromFile((u"FILE://" + path16).c_str(), nullptr, 0); }),
+              "File 'FILE://" + path + "' not found.");
+
+    const std::string broken = dir.Write("broken.xml", "<doc xmlns='urn:corekit:test:load'>\n<");
+    const std::string error = ErrorOf([&] {
+        doc->LoadFromFile(std::u16string(broken.begin(), broken.end()).c_str(), nullptr, 0);
+    });
+    EXPECT_EQ(error.substr(0, broken.size() + 4), broken + " (2,") << error;
+
+    const auto stream =
+        platform::com::MemoryStream::Create("<doc xmlns='urn:corekit:test:load'>\n<item id='x'");
+    EXPECT_EQ(ErrorOf([&] { doc->LoadFromStream(stream.Get(), nullptr, 0); }).substr(0, 11),
+              "#stream (2,");
+    const auto good = platform::com::MemoryStream::Create(
+        "<doc xmlns='urn:corekit:test:load'><item id='5'/></doc>");
+    SmartPtr<Doc> fromStream(new Doc);
+    fromStream->LoadFromStream(good.Get(), nullptr, 0);
+    EXPECT_EQ(Describe(fromStream->content), "item:5[]");
+}
+
+TEST(DocumentLoad, AnEncodingOverrideWinsOverTheDeclaredOne) {
+    TempDir dir;
+    const std::string path = dir.Write("latin1.xml",
+                                       "<?xml version='1.0' encoding='UTF-8'?><doc "
+                                       "xmlns='urn:corekit:test:load' title='\xE9t\xE9'/>");
+    const std::u16string path16(path.begin(), path.end());
+    SmartPtr<Doc> doc(new Doc);
+    doc->LoadFromFile(path16.c_str(), u"ISO-8859-1", 0);
+    EXPECT_EQ(doc->title.GetValue(), u"\u00e9t\u00e9");
+}
+
+TEST(DocumentLoad, InnerXmlChecksTheObjectsOwnTypeAndKeepsItsParent) {
+    SmartPtr<Doc> doc(new Doc);
+    doc->LoadFromString((u"<doc " + kNs + u"><item id='1'/></doc>").c_str(), nullptr, 0);
+    auto* item = static_cast<Item*>(doc->content[0].Get());
+    item->LoadInnerXml((u"<item " + kNs + u" label='inner'>t<item id='7'/></item>").c_str());
+    EXPECT_EQ(Utf8(item->label.GetValue()), "inner");
+    EXPECT_EQ(Describe(item->content), "text:t item:7[]");
+    EXPECT_EQ(item->GetParent(), doc.Get());
+    EXPECT_EQ(ErrorOf([&] { item->LoadInnerXml((u"<doc " + kNs + u"/>").c_str()); }),
+              "#text (1,35):Invalid root element.");
+}
+
+}  // namespace

@@ -1,0 +1,24 @@
+// XmlText: one run of character data inside an element, as the loader makes
+// it. Mixed content becomes a list of XmlText and element objects in
+// document order, and the writer writes an XmlText as bare character data
+// between its siblings.
+//
+// A class whose elements hold text declares a slot for it next to its
+// element children, with the same list member to keep their order:
+//
+//     c.Children(&Para::content, ns, {u"b", u"i"});
+//     c.TextChildren(&Para::content, ns);
+//
+// TextChildren enters XmlText's factory into `ns` under the local name
+// "text()", the name the loader asks for when character data arrives.
+#pragma once
+
+#include "xml/model/TextAttribute.h"
+#include "xml/model/XmlClass.h"
+
+class XmlText : public XmlObject {
+    COREKIT_XML_CLASS(XmlText, XmlObject)
+
+public:
+    TextAttribute text;
+};
