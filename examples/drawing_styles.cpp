@@ -1,66 +1,82 @@
-// Builds a small drawing through the SVG namespace module (libdrawing.so,
-// loaded from this program's folder on first use of the SVG namespace) and
-// prints what each shape's presentation attributes resolve to: explicit
-// values, style rules, inline styles, inheritance and defaults.
-//
-//   <svg>
-//     <style>rect { fill: red } .warn { fill: orange }</style>
-//     <g fill="purple" font-size="20">
-//       <rect/>  <rect class="warn"/>  <rect style="fill: green"/>
-//       <circle/>  <text>Hello</text>
-//     </g>
-//   </svg>
+// Loads a small drawing into the SVG namespace module's classes
+// (libdrawing.so, loaded from this program's folder on first use of the SVG
+// namespace) and prints what each shape's presentation attributes resolve
+// to: explicit values, style rules, inline styles, inheritance and defaults.
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "services/ECoreException.h"
 #include "xml/io/NamespaceRegistry.h"
-#include "xml/io/ParserFactory.h"
 #include "xml/model/ObjectTypeInfo.h"
 #include "xml/model/TXmlAttribute.h"
 #include "xml/model/XmlElementAttributeTypeInfo.h"
+#include "xml/model/XmlElementBinder.h"
+#include "xml/model/XmlElementTypeInfo.h"
 #include "xml/model/XmlNamespace.h"
 #include "xml/model/XmlObject.h"
-#include "xml/model/XmlTextAttributeTypeInfo.h"
+#include "xml/model/XmlObjectList.h"
+#include "xml/model/XmlText.h"
 
 namespace {
 
 const char16_t* const kSvg = u"http://www.w3.org/2000/svg";
 
+const char16_t* const kDrawing =
+    u"<svg xmlns='http://www.w3.org/2000/svg'>"
+    u"<style>rect { fill: red } .warn { fill: orange }</style>"
+    u"<g fill='purple' font-size='20'>"
+    u"<rect/><rect class='warn'/><rect style='fill: green'/><circle/><text>Hello</text>"
+    u"</g></svg>";
+
 std::string Narrow(std::u16string_view text) {
     return std::string(text.begin(), text.end());
-}
-
-// Offers a start tag to the parent's child slots in order, as a loader
-// does; the first slot that makes an object wins.
-XmlObject* Add(XmlObject* parent, XmlObject* root, const char16_t* name,
-               const std::vector<std::pair<std::u16string, std::u16string>>& attributes = {}) {
-    auto list = CreateSaxAttributes();
-    for (const auto& [attribute, value] : attributes)
-        list->addAttribute(u"", attribute, attribute, u"CDATA", value);
-    platform::com::ComPtr<platform::xml::ISAXAttributes> read;
-    list.As(read);
-    for (const auto& slot : *parent->GetTypeInfo().GetDescriptions(KindChildElement)) {
-        const auto& description = static_cast<const XmlElementAttributeTypeInfo&>(*slot);
-        if (description.IsWildcard())
-            continue;
-        if (XmlObject* child =
-                description.CreateChild(parent, root, kSvg, name, name, read.Get(), nullptr, {}))
-            return child;
-    }
-    return nullptr;
-}
-
-void AppendText(XmlObject* object, std::u16string_view text) {
-    const auto& description = static_cast<const XmlTextAttributeTypeInfo&>(
-        *(*object->GetTypeInfo().GetDescriptions(KindText))[0]);
-    description.AppendText(object, nullptr, text);
 }
 
 template <class T>
 T Value(XmlObject* object, std::u16string_view name) {
     auto* member = dynamic_cast<TXmlAttribute<T>*>(FindAttributeByName(object, name));
     return member ? static_cast<T>(member->GetValue()) : T();
+}
+
+// The children of `element`, in document order, through its class's child
+// slots (a program does not know the module's classes).
+std::vector<XmlObject*> Children(XmlObject* element) {
+    XmlObjectList<XmlObject> all;
+    if (const auto* slots = element->GetTypeInfo().GetMemberDescriptions(KindChildElement)) {
+        for (const auto& description : *slots) {
+            const auto& slot = static_cast<const XmlElementAttributeTypeInfo&>(*description);
+            slot.GetBinder()->Collect(description->MemberOf<XmlBaseAttribute>(element), all);
+        }
+    }
+    std::vector<XmlObject*> children;
+    for (const auto& child : all)
+        children.push_back(child.Get());
+    return children;
+}
+
+// Prints each shape below `element`, depth first.
+void PrintShapes(XmlObject* element) {
+    for (XmlObject* child : Children(element)) {
+        if (dynamic_cast<XmlText*>(child))
+            continue;
+        const std::u16string_view name = child->GetElementTypeInfo()->GetLocalName();
+        if (name == u"g") {
+            PrintShapes(child);
+            continue;
+        }
+        if (name == u"style")
+            continue;
+        std::string label = Narrow(name);
+        if (const auto* classes = FindAttributeByName(child, u"class"); classes && classes->IsSet())
+            label += " class";
+        if (const auto* style = FindAttributeByName(child, u"style"); style && style->IsSet())
+            label += " style";
+        std::printf("%-16s fill=%-7s stroke=%-5s font-size=%g\n", label.c_str(),
+                    Narrow(Value<WideString>(child, u"fill")).c_str(),
+                    Narrow(Value<WideString>(child, u"stroke")).c_str(),
+                    Value<double>(child, u"font-size"));
+    }
 }
 
 }  // namespace
@@ -72,26 +88,13 @@ int main() {
         return 1;
     }
     SmartPtr<XmlObject> document(svg->CreateObject(nullptr, u"svg"));
-    AppendText(Add(document.Get(), document.Get(), u"style"),
-               u"rect { fill: red } .warn { fill: orange }");
-    XmlObject* group =
-        Add(document.Get(), document.Get(), u"g", {{u"fill", u"purple"}, {u"font-size", u"20"}});
-    std::vector<std::pair<const char*, XmlObject*>> shapes = {
-        {"rect", Add(group, document.Get(), u"rect")},
-        {"rect class=warn", Add(group, document.Get(), u"rect", {{u"class", u"warn"}})},
-        {"rect style", Add(group, document.Get(), u"rect", {{u"style", u"fill: green"}})},
-        {"circle", Add(group, document.Get(), u"circle")},
-        {"text", Add(group, document.Get(), u"text")},
-    };
-    AppendText(shapes.back().second, u"Hello");
-    // Attaching the finished tree sets every parent link and reads the
-    // document's style sheet.
-    document->SetParent(nullptr);
-
-    for (const auto& [label, shape] : shapes)
-        std::printf("%-16s fill=%-7s stroke=%-5s font-size=%g\n", label,
-                    Narrow(Value<WideString>(shape, u"fill")).c_str(),
-                    Narrow(Value<WideString>(shape, u"stroke")).c_str(),
-                    Value<double>(shape, u"font-size"));
+    try {
+        // Loading attaches the tree, and the document reads its style sheet.
+        document->LoadFromString(kDrawing, nullptr, 0);
+    } catch (const ECoreException& error) {
+        std::fprintf(stderr, "%s\n", Narrow(error.GetMessageText()).c_str());
+        return 1;
+    }
+    PrintShapes(document.Get());
     return 0;
 }

@@ -35,6 +35,7 @@
 #include "xml/model/XmlInlineStyle.h"
 #include "xml/model/XmlNamespace.h"
 #include "xml/model/XmlObjectList.h"
+#include "xml/model/XmlText.h"
 #include "xml/model/XmlTextAttributeTypeInfo.h"
 
 namespace {
@@ -77,6 +78,8 @@ ComPtr<platform::xml::ISAXAttributes> MakeAttributes(const TagAttributes& attrib
     return sax;
 }
 
+std::vector<XmlObject*> Children(XmlObject* element);
+
 // A document under construction, built as the loader builds one.
 class SvgTree {
 public:
@@ -110,14 +113,18 @@ public:
         return nullptr;
     }
 
-    // Character data for the text member of `element`.
-    static void AppendText(XmlObject* element, std::u16string_view text, XmlObject* root) {
-        const auto* texts = element->GetTypeInfo().GetDescriptions(KindText);
-        ASSERT_NE(texts, nullptr);
-        static_cast<const XmlTextAttributeTypeInfo&>(*(*texts)[0]).AppendText(element, root, text);
-    }
+    // Character data inside `element`, as the loader delivers it: the text
+    // run that is the element's last child grows, else a new run is made
+    // through the element's "text()" slot.
     void AppendText(XmlObject* element, std::u16string_view text) {
-        AppendText(element, text, Root());
+        const std::vector<XmlObject*> children = Children(element);
+        auto* run = children.empty() ? nullptr : dynamic_cast<XmlText*>(children.back());
+        if (!run)
+            run = dynamic_cast<XmlText*>(Add(element, u"text()", {}, kSvgUri, u""));
+        ASSERT_NE(run, nullptr);
+        const auto& description = static_cast<const XmlTextAttributeTypeInfo&>(
+            *(*run->GetTypeInfo().GetDescriptions(KindText))[0]);
+        description.AppendText(run, Root(), text);
     }
 
     // A <style> child of the root holding `css`.
@@ -178,11 +185,14 @@ double Number(XmlObject* element, std::u16string_view name) {
     throw std::runtime_error("not a double attribute: " + Utf8(std::u16string(name)));
 }
 
+// The character data directly inside `element`, joined.
 std::u16string ElementText(XmlObject* element) {
-    const auto* texts = element->GetTypeInfo().GetDescriptions(KindText);
-    if (!texts)
-        throw std::runtime_error("no text member");
-    return (*texts)[0]->MemberOf<TextAttribute>(element).GetText();
+    std::u16string text;
+    for (XmlObject* child : Children(element)) {
+        if (auto* run = dynamic_cast<XmlText*>(child))
+            text += run->text.GetText();
+    }
+    return text;
 }
 
 // The children every child member of `element` holds, in order.
@@ -216,10 +226,10 @@ TEST(SvgModule, TheNamespaceHasAFactoryForEveryElementClass) {
     struct Case {
         const char16_t* name;
         bool presentation;  // carries the presentation attributes
-        bool text;          // has a text member
+        bool text;          // holds runs of character data
     };
     for (const Case& c :
-         {Case{u"svg", true, false}, Case{u"g", true, false}, Case{u"rect", true, false},
+         {Case{u"svg", true, true}, Case{u"g", true, true}, Case{u"rect", true, false},
           Case{u"circle", true, false}, Case{u"line", true, false}, Case{u"text", true, true},
           Case{u"style", false, true}}) {
         SCOPED_TRACE(Utf8(c.name));
@@ -233,7 +243,10 @@ TEST(SvgModule, TheNamespaceHasAFactoryForEveryElementClass) {
         EXPECT_FALSE(element.IsPassThrough());
         EXPECT_EQ(FindAttributeByName(made.Get(), u"fill") != nullptr, c.presentation);
         EXPECT_EQ(FindAttributeByName(made.Get(), u"class") != nullptr, c.presentation);
-        EXPECT_EQ(made->GetTypeInfo().GetDescriptions(KindText) != nullptr, c.text);
+        SvgTree tree;
+        EXPECT_EQ(
+            dynamic_cast<XmlText*>(tree.Add(made.Get(), u"text()", {}, kSvgUri, u"")) != nullptr,
+            c.text);
     }
     // Base classes and unknown names make nothing.
     EXPECT_FALSE(svg.HasFactory(u""));

@@ -19,7 +19,7 @@ namespace {
 void AddStyleElements(const SvgContainer& container, SvgStyleSheet& sheet) {
     for (const auto& child : container.children) {
         if (const auto* style = dynamic_cast<const SvgStyle*>(child.Get()))
-            sheet.Add(style->text.GetText());
+            sheet.Add(style->GetText());
         else if (const auto* nested = dynamic_cast<const SvgContainer*>(child.Get()))
             AddStyleElements(*nested, sheet);
     }

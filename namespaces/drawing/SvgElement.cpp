@@ -9,4 +9,5 @@ COREKIT_DESCRIBE_XML_ABSTRACT(SvgElement, SvgNamespace()) {
     c.Attribute(&SvgElement::classes, u"class");
     c.Attribute(&SvgElement::style, u"style");
     c.Group(&SvgElement::presentation, u"presentation");
+    c.OtherAttributes(&SvgElement::others);
 }

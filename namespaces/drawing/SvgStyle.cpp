@@ -3,5 +3,6 @@
 #include "namespaces/drawing/SvgNamespace.h"
 
 COREKIT_DESCRIBE_XML_ELEMENT(SvgStyle, SvgNamespace(), u"style") {
-    c.Text(&SvgStyle::text);
+    c.TextChildren(&SvgStyle::content, SvgNamespace());
+    c.OtherAttributes(&SvgStyle::others);
 }

@@ -5,5 +5,6 @@
 COREKIT_DESCRIBE_XML_ELEMENT(SvgText, SvgNamespace(), u"text") {
     c.Attribute(&SvgText::x, u"x");
     c.Attribute(&SvgText::y, u"y");
-    c.Text(&SvgText::text);
+    c.TextChildren(&SvgText::content, SvgNamespace());
+    c.AnyChild(&SvgText::content);
 }

@@ -13,4 +13,11 @@ extern const bool enableValidation;
 // "LXml" / "Max Document Size", default 0: non-zero makes the object
 // factories and text appends report document sizes to the root object.
 extern const std::uint32_t maxDocumentSize;
+
+// What loads use: the start-up values, unless the program overrode them for
+// its run (a tool's command-line options, say). Safe from any thread.
+bool ValidationEnabled() noexcept;
+bool TraceValidationTime() noexcept;
+void OverrideValidation(bool enabled) noexcept;
+void OverrideTraceValidationTime(bool traced) noexcept;
 }  // namespace LoaderSettings

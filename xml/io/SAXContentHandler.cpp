@@ -29,7 +29,7 @@ bool IsAnyElement(const XmlObject* object) {
 }
 
 bool ValidationOn(const XSchemaValidator* validator) {
-    return validator && LoaderSettings::enableValidation;
+    return validator && LoaderSettings::ValidationEnabled();
 }
 
 // The child for a start tag inside `parent`: the first element description

@@ -114,7 +114,7 @@ void Load(XmlObject& root, Source source, const char16_t* input, platform::com::
                 break;
         }
 
-        if (LoaderSettings::traceValidationTime)
+        if (LoaderSettings::TraceValidationTime())
             LogTrace(u"Validation took %0.3f seconds", validator->GetElapsedSeconds());
     } catch (const ComError& error) {
         RaiseLoadError(source, documentName, *errors.Get(), error);

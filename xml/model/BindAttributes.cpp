@@ -69,7 +69,7 @@ bool BindAttributes(const XmlElementTypeInfo& elementType, XmlObject* object, Xm
         }
         if (uri.empty())
             uri = namespaceUri;
-        if (validator && LoaderSettings::enableValidation)
+        if (validator && LoaderSettings::ValidationEnabled())
             validator->ValidateAttribute(*object->GetElementTypeInfo(), uri.data(), uri.size(),
                                          name.data(), name.size(), position);
         OfferAttribute(*object, root, uri, name, attributes, index, true);

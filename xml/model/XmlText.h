@@ -13,12 +13,19 @@
 // "text()", the name the loader asks for when character data arrives.
 #pragma once
 
+#include <string>
+
 #include "xml/model/TextAttribute.h"
 #include "xml/model/XmlClass.h"
+#include "xml/model/XmlObjectList.h"
 
 class XmlText : public XmlObject {
     COREKIT_XML_CLASS(XmlText, XmlObject)
 
 public:
+    // The text of the runs in `content`, joined in order; other children
+    // add nothing.
+    static std::u16string JoinRuns(const XmlObjectList<XmlObject>& content);
+
     TextAttribute text;
 };

@@ -94,5 +94,5 @@ System::String XSchema::GetAutoFill(const System::String& namespaceUri,
 
 SmartPtr<XSchemaValidator> XSchema::CreateValidator() {
     return SmartPtr<XSchemaValidator>(
-        NewObject<XSchemaValidator>(u"XSchemaValidator", store_, ValidatorSettings::measureTime));
+        NewObject<XSchemaValidator>(u"XSchemaValidator", store_, ValidatorSettings::MeasureTime()));
 }

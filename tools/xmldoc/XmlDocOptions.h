@@ -1,0 +1,32 @@
+// XmlDocOptions: the command line of xmldoc, parsed.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+struct XmlDocOptions {
+    std::string input;  // a path, a URL, or "-" for standard input
+    std::optional<std::string> outputFile;
+    bool indent = false;
+    bool keepUnknown = false;
+    std::optional<std::string> encoding;
+    std::optional<std::string> outputEncoding;
+    bool xmlForm = false;
+    bool noOutput = false;
+    std::optional<bool> validate;
+    bool trace = false;
+    // --schema with its optional namespace URI and element name.
+    bool schema = false;
+    std::vector<std::string> schemaArguments;
+    bool help = false;
+    bool version = false;
+};
+
+// Parses the arguments after the program name. On a usage error returns
+// nothing and puts the reason in `error`.
+std::optional<XmlDocOptions> ParseXmlDocOptions(const std::vector<std::string>& arguments,
+                                                std::string& error);
+
+// The text of --help.
+const char* XmlDocUsage();
