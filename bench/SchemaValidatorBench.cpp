@@ -50,7 +50,7 @@ const std::vector<Pair>& MillionPairs() {
                 if (seen.insert(std::u16string(attributes->GetName().View())).second &&
                     attributes->IsImplemented())
                     allowed.back().push_back({object->GetElementTypeInfo(),
-                                       std::u16string(attributes->GetName().View())});
+                                              std::u16string(attributes->GetName().View())});
             }
         }
         std::vector<Pair> drawn;
@@ -90,8 +90,6 @@ void BM_ValidateAttribute(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(pairs.size()));
 }
 BENCHMARK(BM_ValidateAttribute)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-
-
 
 // The floor under BM_ValidateAttribute: the same walk over the pairs,
 // reading each name's code units and nothing else.

@@ -95,6 +95,8 @@ TEST(SchemaValidator, WarnsAboutAttributesTheSchemaDoesNotAllowOrTheModuleDoesNo
             << Utf8(check.element) << " " << Utf8(check.attribute);
     }
     EXPECT_EQ(validator->GetElapsedSeconds(), 0.0) << "timing is off in the test program";
+    // Checked: every case but the XML namespace's and the unknown element's.
+    EXPECT_EQ(validator->GetCheckCount(), 15u);
 }
 
 TEST(SchemaValidator, ThePrefixIsTheElementTypesOwn) {

@@ -1,7 +1,9 @@
 #include "namespaces/drawing/SvgNamespace.h"
 
 XmlNamespace& SvgNamespace() {
-    static XmlNamespace ns(kSvgPrefix, kSvgNamespaceUri);
+    // SVG is written in the default namespace almost everywhere; so are the
+    // module's elements.
+    static XmlNamespace ns(kSvgPrefix, kSvgNamespaceUri, true);
     return ns;
 }
 

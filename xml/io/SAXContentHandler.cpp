@@ -22,8 +22,6 @@ using platform::xml::ISAXAttributes;
 
 namespace {
 
-
-
 bool IsAnyElement(const XmlObject* object) {
     return object && &object->GetTypeInfo() == &XmlAnyElement::ClassTypeInfo();
 }

@@ -167,8 +167,11 @@ public:
         XmlObjectFactory* factory = nullptr;
         if constexpr (WithFactory)
             factory = &XmlObjectFactoryImpl<C>::Instance();
-        info_.Add(NewObject<XmlElementTypeInfo>(u"XmlElementTypeInfo", &info_, localName,
-                                                ns.GetUri(), ns.GetPrefix(), factory, passThrough));
+        auto* element = NewObject<XmlElementTypeInfo>(u"XmlElementTypeInfo", &info_, localName,
+                                                      ns.GetUri(), ns.GetPrefix(), factory,
+                                                      passThrough);
+        element->SetWriteUnprefixed(ns.WritesUnprefixed());
+        info_.Add(element);
         if (factory)
             ns.RegisterFactory(localName, factory);
     }

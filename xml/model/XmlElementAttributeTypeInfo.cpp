@@ -1,5 +1,6 @@
 #include "xml/model/XmlElementAttributeTypeInfo.h"
 
+#include "xml/io/DocumentWriter.h"
 #include "xml/io/NamespaceRegistry.h"
 #include "xml/model/BindAttributes.h"
 #include "xml/model/NewObject.h"
@@ -58,4 +59,23 @@ XmlObject* XmlElementAttributeTypeInfo::CreateChild(XmlObject* owner, XmlObject*
     BindAttributes(*child->GetElementTypeInfo(), child.Get(), root, namespaceUri, localName,
                    qualifiedName, attributes, validator, position);
     return child.Get();
+}
+
+void XmlElementAttributeTypeInfo::WriteChildren(XmlObject* object,
+                                                platform::xml::ISAXContentHandler* handler,
+                                                platform::xml::IMXAttributes* attributes,
+                                                NamespaceScope& scope) const {
+    XmlObjectList<XmlObject> children;
+    binder_->Collect(MemberOf<XmlBaseAttribute>(object), children);
+    for (const SmartPtr<XmlObject>& child : children) {
+        if (!child)
+            continue;
+        const XmlElementTypeInfo& type = *child->GetElementTypeInfo();
+        if (type.IsWildcardNamespace()) {
+            if (const auto* captured = dynamic_cast<const XmlAnyElement*>(child.Get()))
+                WriteCapturedContent(*captured, handler, &scope);
+            continue;
+        }
+        WriteElement(type, child.Get(), handler, attributes, scope);
+    }
 }

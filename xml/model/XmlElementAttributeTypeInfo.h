@@ -10,8 +10,11 @@
 #include "xml/model/AttributeTypeInfo.h"
 
 namespace platform::xml {
+class IMXAttributes;
 class ISAXAttributes;
-}
+class ISAXContentHandler;
+}  // namespace platform::xml
+class NamespaceScope;
 class XSchemaValidator;
 class XmlElementBinder;
 
@@ -29,6 +32,11 @@ public:
                            std::u16string_view localName, std::u16string_view qualifiedName,
                            platform::xml::ISAXAttributes* attributes, XSchemaValidator* validator,
                            const SourcePosition& position) const;
+    // Writes the children the member of `object` holds, in order (see
+    // DocumentWriter.h): captured elements are replayed, others written as
+    // elements of their own class; empty entries are skipped.
+    void WriteChildren(XmlObject* object, platform::xml::ISAXContentHandler* handler,
+                       platform::xml::IMXAttributes* attributes, NamespaceScope& scope) const;
 
     std::u16string_view GetNamespaceUri() const noexcept {
         return {namespaceUri_, namespaceUriLength_};

@@ -22,6 +22,12 @@ public:
         return {namespaceUri_, namespaceUriLength_};
     }
     std::u16string_view GetPrefix() const noexcept { return {prefix_, prefixLength_}; }
+    // The prefix the writer uses: the prefix, or none when the namespace
+    // writes its elements in the default namespace.
+    std::u16string_view GetWrittenPrefix() const noexcept {
+        return writeUnprefixed_ ? std::u16string_view() : GetPrefix();
+    }
+    void SetWriteUnprefixed(bool unprefixed) noexcept { writeUnprefixed_ = unprefixed; }
     const char16_t* GetLocalNameText() const noexcept { return localName_; }
     const char16_t* GetNamespaceUriText() const noexcept { return namespaceUri_; }
     const char16_t* GetPrefixText() const noexcept { return prefix_; }
@@ -45,6 +51,7 @@ private:
     std::size_t prefixLength_;
     XmlObjectFactory* factory_;
     bool passThrough_;
+    bool writeUnprefixed_ = false;
 };
 
 // "prefix:localName" (the colon is always there).

@@ -2,8 +2,8 @@
 
 #include "xml/io/NamespaceRegistry.h"
 
-XmlNamespace::XmlNamespace(const char16_t* prefix, const char16_t* uri)
-    : prefix_(prefix), uri_(uri) {
+XmlNamespace::XmlNamespace(const char16_t* prefix, const char16_t* uri, bool writeUnprefixed)
+    : prefix_(prefix), uri_(uri), writeUnprefixed_(writeUnprefixed) {
     RegisterNamespace(System::String(uri), this);
 }
 

@@ -12,8 +12,11 @@
 
 class XmlNamespace {
 public:
-    // `prefix` and `uri` are static texts.
-    XmlNamespace(const char16_t* prefix, const char16_t* uri);
+    // `prefix` and `uri` are static texts. The prefix names the namespace's
+    // elements in messages ("svg:rect"); with `writeUnprefixed` the writer
+    // puts the elements in the default namespace instead of using the prefix
+    // (as SVG is written almost everywhere).
+    XmlNamespace(const char16_t* prefix, const char16_t* uri, bool writeUnprefixed = false);
     XmlNamespace(const XmlNamespace&) = delete;
     XmlNamespace& operator=(const XmlNamespace&) = delete;
 
@@ -26,6 +29,7 @@ public:
 
     const char16_t* GetPrefix() const noexcept { return prefix_; }
     const char16_t* GetUri() const noexcept { return uri_; }
+    bool WritesUnprefixed() const noexcept { return writeUnprefixed_; }
 
     // The framework's own namespaces (made on first use).
     static XmlNamespace& Framework();
@@ -35,6 +39,7 @@ private:
     std::map<std::u16string, XmlObjectFactory*, std::less<>> factories_;
     const char16_t* prefix_;
     const char16_t* uri_;
+    bool writeUnprefixed_;
 };
 
 // The fixed URIs of the framework's namespaces.

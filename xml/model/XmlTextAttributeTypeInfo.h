@@ -6,6 +6,9 @@
 
 #include "xml/model/AttributeTypeInfo.h"
 
+namespace platform::xml {
+class ISAXContentHandler;
+}
 class XmlAttributeBinder;
 
 class XmlTextAttributeTypeInfo : public AttributeTypeInfo {
@@ -17,6 +20,10 @@ public:
     // twice `text.size()` bytes to the root when "Max Document Size" is on),
     // so that the pieces of one text run join up; returns true.
     bool AppendText(XmlObject* owner, XmlObject* root, std::u16string_view text) const;
+    // Passes the member's text to `handler` as one run of character data
+    // (an empty run for empty text); a failing call throws
+    // platform::com::ComError.
+    void WriteText(XmlObject* object, platform::xml::ISAXContentHandler* handler) const;
 
     XmlAttributeBinder* GetBinder() const noexcept { return binder_; }
 

@@ -1,5 +1,6 @@
 #include "xml/schema/XSchemaValidator.h"
 
+#include <atomic>
 #include <chrono>
 #include <string_view>
 
@@ -14,10 +15,20 @@ constexpr std::u16string_view kXmlNamespaceUri = u"http://www.w3.org/XML/1998/na
 
 enum class Finding { None, NotValid, NotImplemented };
 
+std::atomic<std::uint64_t> g_totalChecks{0};
+
 }  // namespace
 
 XSchemaValidator::XSchemaValidator(SchemaStore* store, bool timing)
     : store_(store), timing_(timing) {}
+
+XSchemaValidator::~XSchemaValidator() {
+    g_totalChecks.fetch_add(checks_, std::memory_order_relaxed);
+}
+
+std::uint64_t XSchemaValidator::TotalCheckCount() noexcept {
+    return g_totalChecks.load(std::memory_order_relaxed);
+}
 
 void XSchemaValidator::ValidateElement(const XmlElementTypeInfo* /*parentType*/,
                                        const char16_t* /*namespaceUri*/,
@@ -62,6 +73,7 @@ void XSchemaValidator::ValidateAttribute(const XmlElementTypeInfo& elementType,
         const std::u16string_view attributeNamespace(namespaceUri ? namespaceUri : u"",
                                                      namespaceUri ? namespaceUriCount : 0);
         if (attributeNamespace != kXmlNamespaceUri) {
+            ++checks_;
             const XmlXSchemaElementCache::AttributeEntry entry =
                 elementCache->LookupAttribute(name);
             if (entry.missing)

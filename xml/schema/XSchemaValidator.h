@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "services/SourcePosition.h"
@@ -44,8 +45,15 @@ public:
                            std::size_t namespaceUriCount, const char16_t* localName,
                            std::size_t localNameCount, const SourcePosition& position);
 
+    ~XSchemaValidator() override;
+
     // The time spent in ValidateAttribute while timing is on.
     double GetElapsedSeconds() const noexcept { return elapsed_; }
+    // The attributes this validator checked against a schema definition.
+    std::uint64_t GetCheckCount() const noexcept { return checks_; }
+    // The attributes checked by every validator that has been destroyed, for
+    // tools and benchmarks that count what a load validated.
+    static std::uint64_t TotalCheckCount() noexcept;
     bool IsTiming() const noexcept { return timing_; }
 
 private:
@@ -58,5 +66,6 @@ private:
     const XmlXSchemaElementCache* lastCache_ = nullptr;
     bool lastValid_ = false;
     double elapsed_ = 0.0;
+    std::uint64_t checks_ = 0;
     bool timing_;
 };

@@ -1,0 +1,180 @@
+// Loading and saving a generated 20 MB SVG document through the SVG module,
+// against libxml2 doing comparable work on the same bytes, in one run:
+//   BM_LoadSvgValidationOff against BM_LibXml2Sax2ToUtf16Svg (the floor: a
+//   SAX2 parse converting every name, value and text run to UTF-16) and
+//   against BM_LibXml2ReadMemorySvg (libxml2 building its own DOM);
+//   BM_LoadSvgValidationOn against BM_LoadSvgValidationOff (the checks
+//   counter shows that every attribute was checked: this program carries
+//   the SVG schema as its schema resource 103);
+//   BM_SaveSvgToString (the loaded tree) against BM_LibXml2SaveSvg (libxml2
+//   writing its DOM to memory);
+//   tree_bytes of BM_LoadSvgValidationOff against BM_LibXml2ReadMemorySvg:
+//   the heap bytes the loaded tree holds, both measured with mallinfo2.
+// Compare bytes_per_second within one run.
+#include <benchmark/benchmark.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <malloc.h>
+
+#include <cstring>
+#include <string>
+
+#include "LibXml2Floor.h"
+#include "platform/com/MemoryStream.h"
+#include "xml/io/LoaderSettings.h"
+#include "xml/io/NamespaceRegistry.h"
+#include "xml/model/XmlNamespace.h"
+#include "xml/model/XmlObject.h"
+#include "xml/schema/XSchemaValidator.h"
+
+namespace {
+
+// Nested groups with inherited and styled presentation attributes, shapes
+// with five to eight attributes, text with mixed content, a style sheet,
+// and about 2 % elements and attributes the module has no class or member
+// for (an editor's namespace).
+const std::string& Document() {
+    static const std::string doc = [] {
+        std::string d =
+            "<?xml version='1.0' encoding='UTF-8'?>\n"
+            "<svg xmlns='http://www.w3.org/2000/svg' xmlns:ed='urn:bench:editor' width='800' "
+            "height='600' viewBox='0 0 800 600'>\n"
+            "  <style>rect { stroke: #204a87 } .warn { fill: #cc0000 } circle.big { "
+            "stroke-width: 3 }</style>\n";
+        for (int i = 0; d.size() < 20'000'000; ++i) {
+            const std::string n = std::to_string(i);
+            const std::string m = std::to_string(i % 97);
+            d += "  <g id='g" + n + "' fill='#3465a4' stroke-width='2' font-size='12'>\n";
+            d += "    <rect id='r" + n + "' x='" + m + "' y='" + m +
+                 ".5' width='40' height='20' rx='3' fill='#73d216'/>\n";
+            d += "    <circle class='big warn' cx='" + m + "' cy='" + n +
+                 "' r='7.25' stroke='#000000' opacity='0.8'/>\n";
+            d += "    <g stroke='#888a85'>\n";
+            d += "      <line x1='0' y1='" + m + "' x2='100' y2='" + m +
+                 "' stroke-width='0.5' style='stroke: #555753'/>\n";
+            d += "      <rect x='1' y='2' width='3' height='4' class='warn' ry='1'/>\n";
+            d += "    </g>\n";
+            d += "    <text x='10' y='" + m + "' font-size='9'>Label " + n +
+                 " of the drawing</text>\n";
+            if (i % 4 == 0)
+                d += "    <ed:note ed:by='bench'>kept as it came</ed:note>\n";
+            if (i % 2 == 0)
+                d += "    <circle cx='5' cy='5' r='1' ed:locked='true'/>\n";
+            d += "  </g>\n";
+        }
+        return d + "</svg>\n";
+    }();
+    return doc;
+}
+
+SmartPtr<XmlObject> NewSvg() {
+    XmlNamespace* svg = LookupNamespace(System::String(u"http://www.w3.org/2000/svg"));
+    return SmartPtr<XmlObject>(svg ? svg->CreateObject(nullptr, u"svg") : nullptr);
+}
+
+std::size_t HeapInUse() {
+    return mallinfo2().uordblks;
+}
+
+void LoadSvg(benchmark::State& state, bool validation) {
+    const std::string& doc = Document();
+    LoaderSettings::OverrideValidation(validation);
+    const auto stream = platform::com::MemoryStream::Create(doc);
+    std::uint64_t checks = 0;
+    std::size_t treeBytes = 0;
+    for (auto _ : state) {
+        stream->seek(0, platform::com::SeekOrigin::kBegin, nullptr);
+        const std::size_t before = HeapInUse();
+        const std::uint64_t checked = XSchemaValidator::TotalCheckCount();
+        SmartPtr<XmlObject> root = NewSvg();
+        if (!root) {
+            state.SkipWithError("the SVG module did not load");
+            return;
+        }
+        root->LoadFromStream(stream.Get(), nullptr, 0);
+        treeBytes = HeapInUse() - before;
+        checks = XSchemaValidator::TotalCheckCount() - checked;
+        state.PauseTiming();
+        root.Reset();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * doc.size()));
+    state.counters["tree_bytes"] = static_cast<double>(treeBytes);
+    state.counters["checks"] = static_cast<double>(checks);
+}
+
+void BM_LoadSvgValidationOff(benchmark::State& state) {
+    LoadSvg(state, false);
+}
+BENCHMARK(BM_LoadSvgValidationOff)->Unit(benchmark::kMillisecond);
+
+void BM_LoadSvgValidationOn(benchmark::State& state) {
+    LoadSvg(state, true);
+}
+BENCHMARK(BM_LoadSvgValidationOn)->Unit(benchmark::kMillisecond);
+
+void BM_SaveSvgToString(benchmark::State& state) {
+    const std::string& doc = Document();
+    LoaderSettings::OverrideValidation(false);
+    const auto stream = platform::com::MemoryStream::Create(doc);
+    SmartPtr<XmlObject> root = NewSvg();
+    if (!root) {
+        state.SkipWithError("the SVG module did not load");
+        return;
+    }
+    root->LoadFromStream(stream.Get(), nullptr, 0);
+    for (auto _ : state) {
+        System::String text;
+        root->SaveToString(text, 0);
+        benchmark::DoNotOptimize(text.View().size());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * doc.size()));
+}
+BENCHMARK(BM_SaveSvgToString)->Unit(benchmark::kMillisecond);
+
+// --- libxml2 on the same bytes ------------------------------------------------
+
+void BM_LibXml2Sax2ToUtf16Svg(benchmark::State& state) {
+    const std::string& doc = Document();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(LibXml2Sax2ToUtf16(doc));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * doc.size()));
+}
+BENCHMARK(BM_LibXml2Sax2ToUtf16Svg)->Unit(benchmark::kMillisecond);
+
+void BM_LibXml2ReadMemorySvg(benchmark::State& state) {
+    const std::string& doc = Document();
+    xmlInitParser();
+    std::size_t treeBytes = 0;
+    for (auto _ : state) {
+        const std::size_t before = HeapInUse();
+        xmlDocPtr tree = xmlReadMemory(doc.data(), static_cast<int>(doc.size()), nullptr, nullptr,
+                                       XML_PARSE_NONET);
+        treeBytes = HeapInUse() - before;
+        state.PauseTiming();
+        xmlFreeDoc(tree);
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * doc.size()));
+    state.counters["tree_bytes"] = static_cast<double>(treeBytes);
+}
+BENCHMARK(BM_LibXml2ReadMemorySvg)->Unit(benchmark::kMillisecond);
+
+void BM_LibXml2SaveSvg(benchmark::State& state) {
+    const std::string& doc = Document();
+    xmlInitParser();
+    xmlDocPtr tree =
+        xmlReadMemory(doc.data(), static_cast<int>(doc.size()), nullptr, nullptr, XML_PARSE_NONET);
+    for (auto _ : state) {
+        xmlChar* text = nullptr;
+        int size = 0;
+        xmlDocDumpMemory(tree, &text, &size);
+        benchmark::DoNotOptimize(size);
+        xmlFree(text);
+    }
+    xmlFreeDoc(tree);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * doc.size()));
+}
+BENCHMARK(BM_LibXml2SaveSvg)->Unit(benchmark::kMillisecond);
+
+}  // namespace

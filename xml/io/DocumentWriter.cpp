@@ -1,0 +1,372 @@
+#include "xml/io/DocumentWriter.h"
+
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/com/ComError.h"
+#include "platform/com/ComObject.h"
+#include "services/CoreError.h"
+#include "xml/io/ParserFactory.h"
+#include "xml/io/SAXErrorHandler.h"
+#include "xml/model/ObjectTypeInfo.h"
+#include "xml/model/ValueText.h"
+#include "xml/model/XmlAnyElement.h"
+#include "xml/model/XmlAttributeBinder.h"
+#include "xml/model/XmlAttributeGroupTypeInfo.h"
+#include "xml/model/XmlAttributeTypeInfo.h"
+#include "xml/model/XmlElementAttributeTypeInfo.h"
+#include "xml/model/XmlElementTypeInfo.h"
+#include "xml/model/XmlObject.h"
+#include "xml/model/XmlOtherAttributes.h"
+#include "xml/model/XmlTextAttributeTypeInfo.h"
+
+using platform::com::ComError;
+using platform::com::ComPtr;
+using platform::com::HResult;
+using platform::com::ThrowIfFailed;
+using platform::xml::IMXAttributes;
+using platform::xml::IMXWriter;
+using platform::xml::ISAXAttributes;
+using platform::xml::ISAXContentHandler;
+
+namespace {
+
+// The prefix bound to the XML namespace by definition; never declared.
+constexpr std::u16string_view kXmlPrefix = u"xml";
+
+const AttributeTypeInfoList* Members(const ObjectTypeInfo& type, std::uint32_t kind) {
+    return type.GetMemberDescriptions(kind);
+}
+
+std::u16string Decimal(int number) {
+    const std::string digits = std::to_string(number);
+    return std::u16string(digits.begin(), digits.end());
+}
+
+std::u16string Qualify(std::u16string_view prefix, std::u16string_view localName) {
+    return prefix.empty() ? std::u16string(localName) : QualifiedName(prefix, localName);
+}
+
+void AddDeclaration(IMXAttributes* attributes, std::u16string_view prefix,
+                    std::u16string_view uri) {
+    const std::u16string name = prefix.empty() ? u"xmlns" : u"xmlns:" + std::u16string(prefix);
+    ThrowIfFailed(attributes->addAttribute(u"", prefix, name, u"", uri));
+}
+
+// Makes `prefix` stand for `uri` on the element being started. An unbound
+// prefix is declared; so is one that an outer element bound to another URI,
+// which would otherwise put the name into the wrong namespace (the element
+// restores the outer binding when it ends). False when the prefix is
+// pinned on the element with another meaning: one element cannot give a
+// prefix two.
+bool BindPrefix(std::u16string_view prefix, std::u16string_view uri, IMXAttributes* attributes,
+                NamespaceScope& scope, NamespaceScope::Local& local) {
+    const System::String* bound = scope.FindUri(prefix);
+    if (bound && bound->View() == uri) {
+        local.Pin(prefix);
+        return true;
+    }
+    if (bound && local.IsPinned(prefix))
+        return false;
+    AddDeclaration(attributes, prefix, uri);
+    scope.Declare(prefix, uri, local);
+    return true;
+}
+
+// A prefix for an attribute of `uri` whose own prefix means something else
+// on the element: one already bound to `uri`, else `prefix` followed by the
+// first number that makes it unbound, declared on the element.
+std::u16string OtherPrefix(std::u16string_view prefix, std::u16string_view uri,
+                           IMXAttributes* attributes, NamespaceScope& scope,
+                           NamespaceScope::Local& local) {
+    if (const System::String* existing = scope.FindPrefixOf(uri)) {
+        local.Pin(existing->View());
+        return std::u16string(existing->View());
+    }
+    for (int number = 1;; ++number) {
+        std::u16string candidate = std::u16string(prefix) + Decimal(number);
+        if (!scope.IsInScope(candidate)) {
+            AddDeclaration(attributes, candidate, uri);
+            scope.Declare(candidate, uri, local);
+            return candidate;
+        }
+    }
+}
+
+void AddAttribute(IMXAttributes* attributes, std::u16string_view uri, std::u16string_view localName,
+                  std::u16string_view qualifiedName, std::u16string_view value) {
+    ThrowIfFailed(attributes->addAttribute(uri, localName, qualifiedName, u"", value));
+}
+
+void WriteXmlAttribute(const XmlAttributeTypeInfo& description, XmlObject* object,
+                       IMXAttributes* attributes, std::u16string_view elementPrefix,
+                       NamespaceScope& scope, NamespaceScope::Local& local) {
+    const XmlAttribute& member = description.MemberOf<XmlAttribute>(object);
+    if (!member.IsSet())
+        return;
+    const std::u16string_view uri = description.GetNamespaceUri();
+    if (!uri.empty() && scope.IsOmitted(uri))
+        return;
+    std::u16string value;
+    ValueText record{1, kValueTextProduce, value};
+    description.GetBinder()->ToText(member, record);
+
+    const std::u16string& localName = description.GetName();
+    const std::u16string_view prefix =
+        description.GetPrefix() ? std::u16string_view(description.GetPrefix()) : u"";
+    if (prefix.empty() || prefix == elementPrefix) {
+        AddAttribute(attributes, u"", localName, localName, value);
+        return;
+    }
+    if (BindPrefix(prefix, uri, attributes, scope, local)) {
+        AddAttribute(attributes, uri, localName, description.GetQualifiedName(), value);
+        return;
+    }
+    const std::u16string other = OtherPrefix(prefix, uri, attributes, scope, local);
+    AddAttribute(attributes, uri, localName, Qualify(other, localName), value);
+}
+
+// The group's attributes are written as the element's own.
+void WriteGroupAttributes(const XmlAttributeGroupTypeInfo& group, XmlObject* object,
+                          ISAXContentHandler* handler, IMXAttributes* attributes,
+                          std::u16string_view elementPrefix, NamespaceScope& scope,
+                          NamespaceScope::Local& local) {
+    XmlObject* groupObject = group.GetGroupObject(object);
+    if (!groupObject)
+        return;
+    const ObjectTypeInfo& type = *group.GetGroupElementTypeInfo().GetOwningType();
+    for (std::uint32_t kind : {KindAttribute, KindAttributeGroup}) {
+        if (const auto* members = Members(type, kind)) {
+            for (const auto& description : *members)
+                WriteAttribute(*description, groupObject, handler, attributes, elementPrefix, scope,
+                               local);
+        }
+    }
+}
+
+// Kept attributes remember the qualified name they were met with and, when
+// that has a prefix, their namespace URI; unprefixed ones are in no
+// namespace, whatever URI the record gives them.
+void WriteKeptAttributes(const XmlOtherAttributes& kept, IMXAttributes* attributes,
+                         NamespaceScope& scope, NamespaceScope::Local& local) {
+    for (const XmlOtherAttributes::Entry& entry : kept.GetEntries()) {
+        const std::u16string_view qualifiedName = entry.qualifiedName;
+        const std::size_t colon = qualifiedName.find(u':');
+        if (colon == std::u16string_view::npos) {
+            const std::u16string_view name =
+                qualifiedName.empty() ? entry.localName : qualifiedName;
+            AddAttribute(attributes, u"", name, name, entry.value);
+            continue;
+        }
+        const std::u16string_view uri = entry.namespaceUri;
+        if (scope.IsOmitted(uri))
+            continue;
+        const std::u16string_view prefix = qualifiedName.substr(0, colon);
+        const std::u16string_view localName = qualifiedName.substr(colon + 1);
+        if (prefix == kXmlPrefix || BindPrefix(prefix, uri, attributes, scope, local)) {
+            AddAttribute(attributes, uri, localName, qualifiedName, entry.value);
+            continue;
+        }
+        const std::u16string other = OtherPrefix(prefix, uri, attributes, scope, local);
+        AddAttribute(attributes, uri, localName, Qualify(other, localName), entry.value);
+    }
+}
+
+}  // namespace
+
+void WriteDocument(XmlObject& root, ISAXContentHandler* handler, IMXAttributes* attributes,
+                   NamespaceScope& scope) {
+    ThrowIfFailed(handler->startDocument());
+    WriteElement(*root.GetElementTypeInfo(), &root, handler, attributes, scope);
+    ThrowIfFailed(handler->endDocument());
+}
+
+void WriteElement(const XmlElementTypeInfo& elementType, XmlObject* object,
+                  ISAXContentHandler* handler, IMXAttributes* attributes, NamespaceScope& scope) {
+    if (!object || !object->IsWritable())
+        return;
+    ThrowIfFailed(attributes->clear());
+    NamespaceScope::Local local;
+    const std::u16string_view prefix = elementType.GetWrittenPrefix();
+    const std::u16string_view uri = elementType.GetNamespaceUri();
+    BindPrefix(prefix, uri, attributes, scope, local);
+
+    if (!object->GetParent()) {
+        if (const NamespacePrefixMap* prefixes = object->GetNamespacePrefixes()) {
+            for (const auto& [declared, declaredUri] : *prefixes) {
+                if (scope.IsInScope(declared))
+                    continue;
+                AddDeclaration(attributes, declared, declaredUri);
+                scope.Declare(declared, declaredUri);
+                local.Pin(declared);
+            }
+        }
+    }
+
+    const ObjectTypeInfo& type = object->GetTypeInfo();
+    if (const auto* texts = Members(type, KindText); texts && !texts->empty()) {
+        static_cast<const XmlTextAttributeTypeInfo&>(*(*texts)[0]).WriteText(object, handler);
+        scope.End(local);
+        return;
+    }
+
+    for (std::uint32_t kind : {KindAttribute, KindAttributeGroup, KindAttributeFallback}) {
+        if (const auto* members = Members(type, kind)) {
+            for (const auto& description : *members)
+                WriteAttribute(*description, object, handler, attributes, prefix, scope, local);
+        }
+    }
+
+    const std::u16string_view localName = elementType.GetLocalName();
+    const std::u16string qualifiedName = Qualify(prefix, localName);
+    ComPtr<ISAXAttributes> list;
+    const HResult queried = platform::com::QueryInterfaceTo(attributes, list);
+    if (queried != platform::com::E_NOINTERFACE)
+        ThrowIfFailed(queried);
+    ThrowIfFailed(handler->startElement(uri, localName, qualifiedName, list.Get()));
+
+    if (const auto* children = Members(type, KindChildElement)) {
+        for (const auto& description : *children) {
+            static_cast<const XmlElementAttributeTypeInfo&>(*description)
+                .WriteChildren(object, handler, attributes, scope);
+        }
+    }
+    scope.End(local);
+    ThrowIfFailed(handler->endElement(uri, localName, qualifiedName));
+}
+
+void WriteAttribute(const AttributeTypeInfo& description, XmlObject* object,
+                    ISAXContentHandler* handler, IMXAttributes* attributes,
+                    std::u16string_view elementPrefix, NamespaceScope& scope,
+                    NamespaceScope::Local& local) {
+    switch (description.GetKind()) {
+        case KindAttribute:
+            WriteXmlAttribute(static_cast<const XmlAttributeTypeInfo&>(description), object,
+                              attributes, elementPrefix, scope, local);
+            break;
+        case KindAttributeGroup:
+            WriteGroupAttributes(static_cast<const XmlAttributeGroupTypeInfo&>(description), object,
+                                 handler, attributes, elementPrefix, scope, local);
+            break;
+        case KindAttributeFallback:
+            // Fallbacks of other classes keep what they took in their own
+            // form, which only they could write back.
+            if (dynamic_cast<const XmlOtherAttributesTypeInfo*>(&description)) {
+                WriteKeptAttributes(description.MemberOf<XmlOtherAttributes>(object), attributes,
+                                    scope, local);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+namespace {
+
+// Passes a replay on to the output, leaving out each declaration that
+// would bind a prefix to the URI it is bound to already: in the output's
+// scope, or by a declaration of the replay that is still in force.
+class KnownDeclarationFilter final : public platform::com::ComObject<ISAXContentHandler> {
+public:
+    KnownDeclarationFilter(ISAXContentHandler* output, const NamespaceScope& scope)
+        : output_(output), scope_(scope) {}
+
+    HResult putDocumentLocator(platform::xml::ISAXLocator* locator) override {
+        return output_->putDocumentLocator(locator);
+    }
+    HResult startDocument() override { return output_->startDocument(); }
+    HResult endDocument() override { return output_->endDocument(); }
+    HResult startPrefixMapping(std::u16string_view prefix, std::u16string_view uri) override {
+        const bool known = BoundUri(prefix) == std::optional<std::u16string_view>(uri);
+        active_.push_back({std::u16string(prefix), std::u16string(uri), !known});
+        return known ? platform::com::S_OK : output_->startPrefixMapping(prefix, uri);
+    }
+    HResult endPrefixMapping(std::u16string_view prefix) override {
+        for (auto at = active_.rbegin(); at != active_.rend(); ++at) {
+            if (at->prefix == prefix) {
+                const bool forwarded = at->forwarded;
+                active_.erase(std::next(at).base());
+                return forwarded ? output_->endPrefixMapping(prefix) : platform::com::S_OK;
+            }
+        }
+        return output_->endPrefixMapping(prefix);
+    }
+    HResult startElement(std::u16string_view uri, std::u16string_view localName,
+                         std::u16string_view qName, ISAXAttributes* attributes) override {
+        return output_->startElement(uri, localName, qName, attributes);
+    }
+    HResult endElement(std::u16string_view uri, std::u16string_view localName,
+                       std::u16string_view qName) override {
+        return output_->endElement(uri, localName, qName);
+    }
+    HResult characters(std::u16string_view text) override { return output_->characters(text); }
+    HResult ignorableWhitespace(std::u16string_view text) override {
+        return output_->ignorableWhitespace(text);
+    }
+    HResult processingInstruction(std::u16string_view target, std::u16string_view data) override {
+        return output_->processingInstruction(target, data);
+    }
+    HResult skippedEntity(std::u16string_view name) override {
+        return output_->skippedEntity(name);
+    }
+
+private:
+    struct Mapping {
+        std::u16string prefix;
+        std::u16string uri;
+        bool forwarded;
+    };
+
+    // The URI the prefix has at this point of the output.
+    std::optional<std::u16string_view> BoundUri(std::u16string_view prefix) const {
+        for (auto at = active_.rbegin(); at != active_.rend(); ++at) {
+            if (at->prefix == prefix)
+                return std::u16string_view(at->uri);
+        }
+        if (const System::String* bound = scope_.FindUri(prefix))
+            return bound->View();
+        return std::nullopt;
+    }
+
+    ISAXContentHandler* output_;
+    const NamespaceScope& scope_;
+    std::vector<Mapping> active_;
+};
+
+}  // namespace
+
+void WriteCapturedContent(const XmlAnyElement& element, ISAXContentHandler* handler,
+                          const NamespaceScope* scope) {
+    platform::xml::IXMLDOMDocument2* document = element.GetCapturedDocument();
+    if (!document)
+        return;
+    ComPtr<platform::xml::IXMLDOMElement> documentElement;
+    ThrowIfFailed(document->getDocumentElement(documentElement));
+    if (!documentElement)
+        return;
+
+    ComPtr<IMXWriter> writer;
+    const HResult queried = platform::com::QueryInterfaceTo(handler, writer);
+    if (queried != platform::com::E_NOINTERFACE)
+        ThrowIfFailed(queried);
+    if (!writer)
+        throw ComError(platform::com::E_POINTER);
+    ThrowIfFailed(writer->putOmitXMLDeclaration(true));
+    ThrowIfFailed(writer->putByteOrderMark(false));
+
+    const ComPtr<SAXErrorHandler> errors(new SAXErrorHandler);
+    try {
+        const ComPtr<platform::xml::ISAXXMLReader> reader = CreateSaxReader();
+        ComPtr<ISAXContentHandler> output(handler);
+        if (scope)
+            output = new KnownDeclarationFilter(handler, *scope);
+        ThrowIfFailed(reader->putContentHandler(output.Get()));
+        ThrowIfFailed(reader->putErrorHandler(errors.Get()));
+        ThrowIfFailed(reader->parse(static_cast<platform::com::IUnknown*>(document)));
+    } catch (const ComError&) {
+        RaiseCoreError(u"Error at line %d, column %d: %s\n", errors->GetLine(), errors->GetColumn(),
+                       errors->GetMessage());
+    }
+}

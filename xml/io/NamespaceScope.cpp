@@ -1,0 +1,75 @@
+#include "xml/io/NamespaceScope.h"
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+// Never the null string, so that an absent and an empty prefix are one key.
+System::String Text(std::u16string_view text) {
+    return System::String(std::u16string(text));
+}
+
+}  // namespace
+
+void NamespaceScope::Local::Pin(std::u16string_view prefix) {
+    pinned_.insert(Text(prefix));
+}
+
+bool NamespaceScope::Local::IsPinned(std::u16string_view prefix) const {
+    return pinned_.find(Text(prefix)) != pinned_.end();
+}
+
+bool NamespaceScope::IsInScope(std::u16string_view prefix) const {
+    return FindUri(prefix) != nullptr;
+}
+
+const System::String* NamespaceScope::FindUri(std::u16string_view prefix) const {
+    const auto found = declared_.find(Text(prefix));
+    return found == declared_.end() ? nullptr : &found->second;
+}
+
+const System::String* NamespaceScope::FindPrefixOf(std::u16string_view uri) const {
+    for (const auto& [prefix, bound] : declared_) {
+        if (prefix.Length() != 0 && bound.View() == uri)
+            return &prefix;
+    }
+    return nullptr;
+}
+
+void NamespaceScope::Declare(std::u16string_view prefix, std::u16string_view uri) {
+    declared_[Text(prefix)] = Text(uri);
+}
+
+void NamespaceScope::Declare(std::u16string_view prefix, std::u16string_view uri, Local& local) {
+    const System::String key = Text(prefix);
+    if (local.hidden_.find(key) == local.hidden_.end()) {
+        const auto outer = declared_.find(key);
+        local.hidden_.emplace(key, outer == declared_.end()
+                                       ? std::nullopt
+                                       : std::optional<System::String>(outer->second));
+    }
+    declared_[key] = Text(uri);
+    local.pinned_.insert(key);
+}
+
+void NamespaceScope::End(Local& local) {
+    for (const auto& [prefix, outer] : local.hidden_) {
+        if (outer)
+            declared_[prefix] = *outer;
+        else
+            declared_.erase(prefix);
+    }
+    local.hidden_.clear();
+    local.pinned_.clear();
+}
+
+void NamespaceScope::OmitNamespace(std::u16string_view uri) {
+    if (!IsOmitted(uri))
+        omitted_.push_back(Text(uri));
+}
+
+bool NamespaceScope::IsOmitted(std::u16string_view uri) const {
+    return std::any_of(omitted_.begin(), omitted_.end(),
+                       [uri](const System::String& omitted) { return omitted.View() == uri; });
+}

@@ -1,0 +1,77 @@
+// NamespaceScope: the namespace prefixes in force while one document is
+// written, and the namespaces whose attributes are left out of it.
+//
+// The writer (DocumentWriter.h) declares a prefix on an element only when
+// the prefix is not already bound to the URI it needs. Each element keeps
+// the declarations it made in a NamespaceScope::Local and ends them when it
+// ends, which brings back the bindings of the enclosing elements; the
+// prefixes of a document root's prefix map are declared for the whole
+// document instead. An absent and an empty prefix both stand for the
+// default namespace.
+//
+//   NamespaceScope scope;
+//   scope.OmitNamespace(kFrameworkNamespaceUri);  // its attributes stay out
+//   NamespaceScope::Local local;          // one per element
+//   if (!scope.IsInScope(u"p"))
+//       scope.Declare(u"p", u"urn:p", local);
+//   ...
+//   scope.End(local);                     // where the element ends
+#pragma once
+
+#include <map>
+#include <optional>
+#include <set>
+#include <string_view>
+#include <vector>
+
+#include "modules/system/String.h"
+
+class NamespaceScope {
+public:
+    // Prefix -> namespace URI, in System::String order; the default
+    // namespace is the empty prefix.
+    using PrefixMap = std::map<System::String, System::String>;
+
+    // What one element did with prefixes: the declarations it made, with
+    // the bindings they hid, and the prefixes whose meaning is settled on
+    // it (declared there, or used there under an outer declaration), which
+    // it must not declare again.
+    class Local {
+    public:
+        void Pin(std::u16string_view prefix);
+        bool IsPinned(std::u16string_view prefix) const;
+
+    private:
+        friend class NamespaceScope;
+        // Prefix -> the URI it had outside the element; none when it was
+        // unbound there.
+        std::map<System::String, std::optional<System::String>> hidden_;
+        std::set<System::String> pinned_;
+    };
+
+    // A prefix is in scope while it has a binding.
+    bool IsInScope(std::u16string_view prefix) const;
+    // The URI bound to the prefix; none when it is not in scope.
+    const System::String* FindUri(std::u16string_view prefix) const;
+    // A non-empty prefix currently bound to the URI; none when there is no
+    // such prefix.
+    const System::String* FindPrefixOf(std::u16string_view uri) const;
+    const PrefixMap& GetDeclaredPrefixes() const noexcept { return declared_; }
+
+    // Binds the prefix for the rest of the document.
+    void Declare(std::u16string_view prefix, std::u16string_view uri);
+    // Binds the prefix until `local` ends, and pins it there.
+    void Declare(std::u16string_view prefix, std::u16string_view uri, Local& local);
+    // Undoes the declarations of `local`: each of its prefixes goes back to
+    // its outer binding, or out of scope.
+    void End(Local& local);
+
+    // Attributes of an omitted namespace are not written.
+    void OmitNamespace(std::u16string_view uri);
+    bool IsOmitted(std::u16string_view uri) const;
+    const std::vector<System::String>& GetOmittedNamespaces() const noexcept { return omitted_; }
+
+private:
+    PrefixMap declared_;
+    std::vector<System::String> omitted_;
+};
