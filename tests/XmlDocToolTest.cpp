@@ -57,7 +57,7 @@ TEST_F(XmlDocTool, OptionsChangeWhatIsReportedAndWritten) {
     EXPECT_EQ(saved.status, 0) << saved.err;
     EXPECT_EQ(saved.out, "");
     const ChildResult written = Run({"--no-validate", kIcon});
-    EXPECT_EQ(ReadFile(file), written.out);
+    EXPECT_EQ(ReadFile(file) + "\n", written.out);
 
     // The saved file loads again and saves to the same text.
     const ChildResult again = Run({"--no-validate", file});

@@ -160,12 +160,16 @@ void Save(XmlObject& root, const XmlDocOptions& options) {
         System::String text;
         root.GetXml(text);
         std::fputs(U8(text).c_str(), stdout);
+        std::fputc('\n', stdout);
         return;
     }
     const auto stream = platform::com::MemoryStream::Create();
     root.SaveToStream(stream.Get(), encodingArgument, flags);
     const std::string bytes = stream->Contents();
     std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+    // Text ends with a line end on a terminal; the file form (-o) is the
+    // document alone.
+    std::fputc('\n', stdout);
 }
 
 // --schema: what the embedded schema documents say.
