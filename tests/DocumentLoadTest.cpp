@@ -57,7 +57,25 @@ public:
     int parentSetCalls = 0;
 };
 
+// A class described after its base under the base's own local name: the
+// namespace makes the later class.
+class Thing : public XmlObject {
+    COREKIT_XML_CLASS(Thing, XmlObject)
+public:
+    TXmlNonInheritableAttribute<std::int32_t> size;
+};
+
+class BetterThing : public Thing {
+    COREKIT_XML_CLASS(BetterThing, Thing)
+};
+
 }  // namespace load
+
+COREKIT_DESCRIBE_XML_ELEMENT(load::Thing, load::Ns(), u"thing") {
+    c.Attribute(&Thing::size, u"size");
+}
+
+COREKIT_DESCRIBE_XML_ELEMENT(load::BetterThing, load::Ns(), u"thing") {}
 
 COREKIT_DESCRIBE_XML_ELEMENT(load::Item, load::Ns(), u"item") {
     c.Attribute(&Item::id, u"id");
@@ -139,12 +157,30 @@ TEST(DocumentLoad, BuildsTheTreeInDocumentOrderWithTextRuns) {
     EXPECT_EQ(doc->position.Line(), 1);
 }
 
+TEST(DocumentLoad, TheClassDescribedLaterUnderANameWins) {
+    // Describing BetterThing runs Thing's description on BetterThing's type
+    // information too; that must not register Thing's factory again.
+    SmartPtr<XmlObject> made(load::Ns().CreateObject(nullptr, u"thing"));
+    EXPECT_NE(dynamic_cast<load::BetterThing*>(made.Get()), nullptr);
+}
+
 TEST(DocumentLoad, TextSplitByTheReaderStaysOneRun) {
     // Entity and character references split a run into several callbacks.
     SmartPtr<Doc> doc(new Doc);
     doc->LoadFromString((u"<doc " + kNs + u">a&amp;b&#65;c<![CDATA[<d>]]>e</doc>").c_str(), nullptr,
                         0);
     EXPECT_EQ(Describe(doc->content), "text:a&bAc<d>e");
+}
+
+TEST(DocumentLoad, CDataLineEndsAndTokenizedValuesReadAsXmlSays) {
+    SmartPtr<Doc> doc(new Doc);
+    doc->LoadFromString((u"<!DOCTYPE doc [<!ENTITY e ' x '><!ATTLIST doc title NMTOKENS "
+                         u"#IMPLIED>]><doc " +
+                         kNs + u" title=' &e;  &e; '>a<![CDATA[b\r\nc\rd]]></doc>")
+                            .c_str(),
+                        nullptr, 0);
+    EXPECT_EQ(Utf8(doc->title.GetValue()), "x x");
+    EXPECT_EQ(Describe(doc->content), "text:ab\nc\nd");
 }
 
 TEST(DocumentLoad, UnqualifiedDocumentsTakeTheRootsNamespace) {

@@ -180,6 +180,42 @@ bool HasElementContent(xmlDocPtr doc, const xmlChar* localName, const xmlChar* p
     return declaration && declaration->etype == XML_ELEMENT_TYPE_ELEMENT;
 }
 
+// Whether the document type declares the attribute with a type other than
+// CDATA (ID, NMTOKENS, an enumeration, ...), whose values are normalised:
+// no leading or trailing spaces, single spaces between tokens.
+bool HasTokenizedType(xmlDocPtr doc, const xmlChar* elementLocal, const xmlChar* elementPrefix,
+                      const xmlChar* attributeLocal, const xmlChar* attributePrefix) {
+    if (!doc || !doc->intSubset || !doc->intSubset->attributes)
+        return false;
+    std::string element;
+    if (elementPrefix) {
+        element = reinterpret_cast<const char*>(elementPrefix);
+        element.push_back(':');
+    }
+    element += reinterpret_cast<const char*>(elementLocal);
+    const xmlAttributePtr declaration =
+        xmlGetDtdQAttrDesc(doc->intSubset, reinterpret_cast<const xmlChar*>(element.c_str()),
+                           attributeLocal, attributePrefix);
+    return declaration && declaration->atype != XML_ATTRIBUTE_CDATA;
+}
+
+// Trims spaces at both ends and collapses runs of spaces into one.
+void CollapseSpaces(std::u16string& value) {
+    std::size_t out = 0;
+    bool space = false;
+    for (const char16_t c : value) {
+        if (c == u' ') {
+            space = out != 0;
+            continue;
+        }
+        if (space)
+            value[out++] = u' ';
+        space = false;
+        value[out++] = c;
+    }
+    value.resize(out);
+}
+
 bool IsBlank(std::u16string_view text) {
     for (const char16_t c : text) {
         if (c != u' ' && c != u'\t' && c != u'\n' && c != u'\r')
@@ -404,6 +440,7 @@ private:
                              const xmlChar* uri);
     static void OnCharacters(void* ctx, const xmlChar* text, int length);
     static void OnCData(void* ctx, const xmlChar* text, int length);
+    void AppendText(std::string_view text, void* ctx);
     static void OnWhitespace(void* ctx, const xmlChar* text, int length);
     static void OnProcessingInstruction(void* ctx, const xmlChar* target, const xmlChar* data);
     static void OnReference(void* ctx, const xmlChar* name);
@@ -433,6 +470,8 @@ private:
 
     std::u16string text_;
     bool textHasCData_ = false;
+    // The last CDATA piece ended with a CR (its LF may start the next).
+    bool cdataEndsWithCr_ = false;
     std::u16string uri_, local_, qname_, scratch_;
     ReaderAttributes attributes_;
     std::vector<std::u16string> prefixStack_;
@@ -498,6 +537,7 @@ void SaxReader::Session::OnStartElement(void* ctx, const xmlChar* localName, con
                                         const xmlChar** namespaces, int nbAttributes, int,
                                         const xmlChar** attributes) {
     Session* s = Of(ctx);
+    s->cdataEndsWithCr_ = false;
     if (!s->FlushText(ctx))
         return;
     if (++s->depth_ > kMaxElementDepth) {
@@ -552,6 +592,10 @@ void SaxReader::Session::OnStartElement(void* ctx, const xmlChar* localName, con
             s->AppendAttributeValue(e.value, value, false, 0, ctx);
             if (s->stopped_)
                 return;
+            // libxml2 normalises a tokenized value before references are
+            // expanded; the expanded text must be normalised too.
+            if (HasTokenizedType(s->ctxt_->myDoc, localName, prefix, a[0], a[1]))
+                CollapseSpaces(e.value);
         }
     }
 
@@ -569,6 +613,7 @@ void SaxReader::Session::OnStartElement(void* ctx, const xmlChar* localName, con
 
 void SaxReader::Session::OnEndElement(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
     Session* s = Of(ctx);
+    s->cdataEndsWithCr_ = false;
     if (!s->FlushText(ctx))
         return;
     if (s->depth_ <= 0)
@@ -591,9 +636,14 @@ void SaxReader::Session::OnCharacters(void* ctx, const xmlChar* text, int length
     Session* s = Of(ctx);
     if (s->stopped_)
         return;
-    AppendUtf16(s->text_, View(text, length));
-    if (s->text_.size() >= kTextFlushUnits)
-        s->FlushText(ctx);
+    s->cdataEndsWithCr_ = false;
+    s->AppendText(View(text, length), ctx);
+}
+
+void SaxReader::Session::AppendText(std::string_view text, void* ctx) {
+    AppendUtf16(text_, text);
+    if (text_.size() >= kTextFlushUnits)
+        FlushText(ctx);
 }
 
 void SaxReader::Session::OnCData(void* ctx, const xmlChar* text, int length) {
@@ -601,7 +651,31 @@ void SaxReader::Session::OnCData(void* ctx, const xmlChar* text, int length) {
     if (s->stopped_)
         return;
     s->textHasCData_ = true;  // CDATA is never ignorable
-    OnCharacters(ctx, text, length);
+    // The push parser hands CDATA over with its line ends as written; XML
+    // reads CR LF and a lone CR as LF. A CR that ends one piece and the LF
+    // that starts the next are one line end.
+    std::string_view piece = View(text, length);
+    if (s->cdataEndsWithCr_ && !piece.empty() && piece.front() == '\n')
+        piece.remove_prefix(1);
+    s->cdataEndsWithCr_ = false;
+    if (piece.find('\r') == std::string_view::npos) {
+        s->AppendText(piece, ctx);
+        return;
+    }
+    std::string normalised;
+    normalised.reserve(piece.size());
+    for (std::size_t i = 0; i < piece.size(); ++i) {
+        if (piece[i] != '\r') {
+            normalised.push_back(piece[i]);
+            continue;
+        }
+        normalised.push_back('\n');
+        if (i + 1 < piece.size() && piece[i + 1] == '\n')
+            ++i;
+        else if (i + 1 == piece.size())
+            s->cdataEndsWithCr_ = true;
+    }
+    s->AppendText(normalised, ctx);
 }
 
 void SaxReader::Session::OnWhitespace(void* ctx, const xmlChar* text, int length) {

@@ -149,6 +149,50 @@ TEST(SaxReader, InternalEntitiesExpandInTextAndAttributes) {
     EXPECT_EQ(rig.content->events, expected);
 }
 
+TEST(SaxReader, LineEndsInCDataSectionsReadAsLineFeeds) {
+    // From text, from a stream, and from a stream whose chunk ends between
+    // the CR and the LF of one line end.
+    const std::string body = "x\ry\r\nz\r\r\n";
+    std::string split = "<a><![CDATA[";
+    split.append(65535 - split.size(), 'p');
+    split += "\r\nq]]></a>";
+    struct Case {
+        const char* name;
+        std::string document;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"short", "<a><![CDATA[" + body + "]]></a>", "x\ny\nz\n\n"},
+        {"split", split, std::string(65535 - 12, 'p') + "\nq"},
+    };
+    for (const Case& c : cases) {
+        for (const bool stream : {false, true}) {
+            ReaderRig rig;
+            const HResult hr =
+                stream ? rig.reader->parse(platform::com::MemoryStream::Create(c.document).Get())
+                       : rig.reader->parse(platform::ToUtf16(c.document));
+            ASSERT_EQ(hr, S_OK) << c.name;
+            std::string text;
+            for (const std::string& event : rig.content->events) {
+                if (event.rfind("text ", 0) == 0)
+                    text += event.substr(5);
+            }
+            EXPECT_EQ(text, c.text) << c.name << (stream ? " from a stream" : " from text");
+        }
+    }
+}
+
+TEST(SaxReader, TokenizedAttributeValuesAreNormalisedAfterExpansion) {
+    ReaderRig rig;
+    const std::u16string text =
+        u"<!DOCTYPE a [<!ENTITY e ' x '><!ATTLIST a id ID #IMPLIED t NMTOKENS #IMPLIED "
+        u"c CDATA #IMPLIED>]><a id='&e;' t=' &e;  &e; ' c=' &e; '/>";
+    ASSERT_EQ(rig.reader->parse(text), S_OK);
+    ASSERT_GE(rig.content->events.size(), 2u);
+    // CDATA values keep their spaces.
+    EXPECT_EQ(rig.content->events[1], "start {}a a [{}id id=x] [{}t t=x x] [{}c c=  x  ]");
+}
+
 // Documents that try to make the parser read files, expand without bound or
 // nest without end. Each fails (or parses without expansion) quickly.
 TEST(SaxReaderSafety, HostileDocumentsStayBounded) {

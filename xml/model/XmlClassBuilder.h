@@ -167,12 +167,19 @@ public:
         XmlObjectFactory* factory = nullptr;
         if constexpr (WithFactory)
             factory = &XmlObjectFactoryImpl<C>::Instance();
+        // A derived class's description runs its bases' descriptions on the
+        // same type information after its own element: only the first
+        // element of a type information is the class's, and only its
+        // factory enters the namespace, so a base never takes its local
+        // name back from the class described after it.
+        const AttributeTypeInfoList* elements = info_.GetDescriptions(KindElement);
+        const bool ownElement = !elements || elements->empty();
         auto* element = NewObject<XmlElementTypeInfo>(u"XmlElementTypeInfo", &info_, localName,
                                                       ns.GetUri(), ns.GetPrefix(), factory,
                                                       passThrough);
         element->SetWriteUnprefixed(ns.WritesUnprefixed());
         info_.Add(element);
-        if (factory)
+        if (factory && ownElement)
             ns.RegisterFactory(localName, factory);
     }
 
