@@ -2,6 +2,7 @@
 // handler's tree building and the failures a caller sees.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "RecordingListener.h"
 #include "TempDir.h"
+#include "platform/com/ComObject.h"
 #include "platform/com/MemoryStream.h"
 #include "services/ECoreException.h"
 #include "xml/model/TXmlAttribute.h"
@@ -332,6 +334,115 @@ TEST(DocumentLoad, AnEncodingOverrideWinsOverTheDeclaredOne) {
     SmartPtr<Doc> doc(new Doc);
     doc->LoadFromFile(path16.c_str(), u"ISO-8859-1", 0);
     EXPECT_EQ(doc->title.GetValue(), u"\u00e9t\u00e9");
+}
+
+// A stream that hands out its bytes and then fails.
+class BreakingStream final : public platform::com::ComObject<platform::com::IStream> {
+public:
+    explicit BreakingStream(std::string bytes) : bytes_(std::move(bytes)) {}
+    platform::com::HResult read(void* buffer, std::uint32_t size, std::uint32_t* read) override {
+        if (at_ >= bytes_.size())
+            return platform::com::E_FAIL;
+        const std::size_t n = std::min<std::size_t>(size, bytes_.size() - at_);
+        std::memcpy(buffer, bytes_.data() + at_, n);
+        at_ += n;
+        if (read)
+            *read = static_cast<std::uint32_t>(n);
+        return platform::com::S_OK;
+    }
+    platform::com::HResult write(const void*, std::uint32_t, std::uint32_t*) override {
+        return platform::com::E_NOTIMPL;
+    }
+    platform::com::HResult seek(std::int64_t, platform::com::SeekOrigin, std::uint64_t*) override {
+        return platform::com::E_NOTIMPL;
+    }
+    platform::com::HResult getSize(std::uint64_t* size) override {
+        *size = bytes_.size();
+        return platform::com::S_OK;
+    }
+    platform::com::HResult setSize(std::uint64_t) override { return platform::com::E_NOTIMPL; }
+    platform::com::HResult commit() override { return platform::com::S_OK; }
+
+private:
+    std::string bytes_;
+    std::size_t at_ = 0;
+};
+
+TEST(DocumentLoad, HostileAndBrokenInputEndsInOneErrorAndTheNextLoadWorks) {
+    const std::string open = "<doc xmlns='urn:corekit:test:load'>";
+    std::string deep = open;
+    for (int i = 0; i < 100'000; ++i)
+        deep += "<item>";
+    std::string wide = open + "<item";
+    for (int i = 0; i < 100'000; ++i)
+        wide += " a" + std::to_string(i) + "='v'";
+    wide += "/></doc>";
+    const std::string longValue = open + "<item label='" + std::string(64 << 20, 'v') + "'/></doc>";
+    struct Case {
+        const char* name;
+        platform::com::ComPtr<platform::com::IStream> stream;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"100,000 levels", platform::com::MemoryStream::Create(deep),
+         "Element nesting is deeper than 256 levels."},
+        {"100,000 attributes", platform::com::MemoryStream::Create(wide),
+         "An element has more than 10000 attributes."},
+        {"a 64 MB value", platform::com::MemoryStream::Create(longValue), "Huge input lookup"},
+        {"a stream that fails", new BreakingStream(open + "<item id='1'/><item"), ""},
+    };
+    for (const Case& c : cases) {
+        SmartPtr<Doc> doc(new Doc);
+        const std::string error = ErrorOf([&] { doc->LoadFromStream(c.stream.Get(), nullptr, 0); });
+        EXPECT_EQ(error.rfind("#stream (", 0), 0u) << c.name << ": " << error;
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.name << ": " << error;
+    }
+    SmartPtr<Doc> doc(new Doc);
+    doc->LoadFromString((u"<doc " + kNs + u"><item id='1'/></doc>").c_str(), nullptr, 0);
+    EXPECT_EQ(Describe(doc->content), "item:1[]");
+}
+
+TEST(DocumentLoad, ThrowingListeners) {
+    class Throwing : public System::MessageListener {
+    public:
+        explicit Throwing(std::int32_t kind) : kind_(kind) {}
+        void ReceiveMessage(std::int32_t kind, System::String) override {
+            if (kind_ < 0 || kind == kind_)
+                throw std::runtime_error("listener failed");
+        }
+        bool WantsKind(std::int32_t) override { return true; }
+
+    private:
+        std::int32_t kind_;
+    };
+    const std::u16string wrongRoot = u"<other " + kNs + u"/>";
+    {
+        // A listener that fails on warnings: logging publishes its fallback
+        // instead, and the load ends with its own error.
+        const SmartPtr<Throwing> listener(new Throwing(2));
+        System::AddMessageListener(listener.Get());
+        SmartPtr<Doc> doc(new Doc);
+        const std::string error =
+            ErrorOf([&] { doc->LoadFromString(wrongRoot.c_str(), nullptr, 0); });
+        System::RemoveMessageListener(listener.Get());
+        EXPECT_EQ(error, "#text (1,37):Invalid root element.");
+    }
+    {
+        // A listener that fails on everything fails each raise that
+        // publishes to it: the failure inside the parse is an unknown one,
+        // so the load's error carries no message; nothing crosses the
+        // reader, and the next load works.
+        const SmartPtr<Throwing> listener(new Throwing(-1));
+        System::AddMessageListener(listener.Get());
+        SmartPtr<Doc> doc(new Doc);
+        const std::string error =
+            ErrorOf([&] { doc->LoadFromString(wrongRoot.c_str(), nullptr, 0); });
+        System::RemoveMessageListener(listener.Get());
+        EXPECT_EQ(error, "#text (0,0):");
+    }
+    SmartPtr<Doc> doc(new Doc);
+    doc->LoadFromString((u"<doc " + kNs + u"/>").c_str(), nullptr, 0);
+    EXPECT_EQ(doc->parentSetCalls, 1);
 }
 
 TEST(DocumentLoad, InnerXmlChecksTheObjectsOwnTypeAndKeepsItsParent) {

@@ -1,5 +1,7 @@
 #include "platform/xml/SaxReader.h"
 
+#include <cctype>
+
 #include <libxml/SAX2.h>
 #include <libxml/encoding.h>
 #include <libxml/entities.h>
@@ -7,6 +9,7 @@
 #include <libxml/valid.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -18,6 +21,7 @@
 #include "platform/xml/AttributeList.h"
 #include "platform/xml/DomDocument.h"
 #include "platform/xml/LibXml.h"
+#include "platform/xml/StartTagScanner.h"
 
 namespace platform::xml {
 
@@ -216,6 +220,18 @@ void CollapseSpaces(std::u16string& value) {
     value.resize(out);
 }
 
+// Whether an encoding writes each ASCII character as that one byte.
+bool IsAsciiCompatible(std::string name) {
+    for (char& c : name)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* prefix : {"utf-8", "utf8", "us-ascii", "ascii", "iso-8859", "iso8859", "latin",
+                               "windows-125", "cp125"}) {
+        if (name.rfind(prefix, 0) == 0)
+            return true;
+    }
+    return false;
+}
+
 bool IsBlank(std::u16string_view text) {
     for (const char16_t c : text) {
         if (c != u' ' && c != u'\t' && c != u'\n' && c != u'\r')
@@ -272,6 +288,8 @@ public:
             xmlSwitchEncoding(ctxt_, XML_CHAR_ENCODING_UTF8);
         } else if (!charset.empty()) {
             const std::string name = ToUtf8(charset);
+            if (!IsAsciiCompatible(name))
+                tags_.Disable();
             xmlCharEncodingHandlerPtr encoder = xmlFindCharEncodingHandler(name.c_str());
             if (!encoder) {
                 Fatal(XML_E_ENCODING, u"Unsupported encoding '" + std::u16string(charset) + u"'", 0,
@@ -286,6 +304,13 @@ public:
     bool Feed(const char* data, std::size_t size) {
         while (size > 0 && !stopped_) {
             const std::size_t n = std::min(size, kChunkBytes);
+            if (!tags_.Scan(std::string_view(data, n))) {
+                Fatal(XML_E_LIMIT,
+                      u"An element has more than " +
+                          ToUtf16(std::to_string(kMaxAttributesPerElement)) + u" attributes.",
+                      tags_.TagLine(), 0);
+                break;
+            }
             fed_ += n;
             xmlParseChunk(ctxt_, data, static_cast<int>(n), 0);
             data += n;
@@ -470,6 +495,7 @@ private:
 
     std::u16string text_;
     bool textHasCData_ = false;
+    StartTagScanner tags_;
     // The last CDATA piece ended with a CR (its LF may start the next).
     bool cdataEndsWithCr_ = false;
     std::u16string uri_, local_, qname_, scratch_;

@@ -193,6 +193,45 @@ TEST(SaxReader, TokenizedAttributeValuesAreNormalisedAfterExpansion) {
     EXPECT_EQ(rig.content->events[1], "start {}a a [{}id id=x] [{}t t=x x] [{}c c=  x  ]");
 }
 
+std::string ManyAttributes(std::size_t count) {
+    std::string tag = "<a";
+    for (std::size_t i = 0; i < count; ++i)
+        tag += " a" + std::to_string(i) + "='v'";
+    return tag + "/>";
+}
+
+TEST(SaxReaderSafety, AStartTagWithTooManyAttributesStopsBeforeItIsParsed) {
+    // libxml2 compares a tag's attributes pairwise: 100,000 would take
+    // minutes. The reader stops such a tag first, wherever it starts.
+    const std::string prolog = "<?xml version='1.0'?>\n<!-- a = b -->\n<r>\n";
+    ReaderRig rig;
+    const std::string document = prolog + ManyAttributes(100'000) + "</r>";
+    EXPECT_EQ(rig.reader->parse(platform::com::MemoryStream::Create(document).Get()),
+              platform::com::XML_E_LIMIT);
+    const Diagnostic* fatal = rig.errors->Fatal();
+    ASSERT_NE(fatal, nullptr);
+    EXPECT_EQ(fatal->message, "An element has more than 10000 attributes.");
+    EXPECT_EQ(fatal->line, 4);
+
+    ReaderRig fromText;
+    EXPECT_EQ(fromText.reader->parse(platform::ToUtf16(document)), platform::com::XML_E_LIMIT);
+}
+
+TEST(SaxReaderSafety, OnlyStartTagAttributesCount) {
+    // Equal signs in comments, CDATA sections, processing instructions,
+    // quoted values, the internal subset and text do not count.
+    const std::string many(30'000, '=');
+    const std::string document = "<!DOCTYPE r [<!-- " + many + " --><!ENTITY e '" + many +
+                                 "'>]>"
+                                 "<?pi " +
+                                 many + "?><r a='" + many + "' b=\"" + many + ">\">" + many +
+                                 "<!--" + many + "--><![CDATA[" + many + "]]>" +
+                                 ManyAttributes(10'000) + "</r>";
+    ReaderRig rig;
+    EXPECT_EQ(rig.reader->parse(platform::com::MemoryStream::Create(document).Get()), S_OK)
+        << (rig.errors->reports.empty() ? "" : rig.errors->reports.back().message);
+}
+
 // Documents that try to make the parser read files, expand without bound or
 // nest without end. Each fails (or parses without expansion) quickly.
 TEST(SaxReaderSafety, HostileDocumentsStayBounded) {

@@ -22,6 +22,15 @@ using platform::xml::ISAXAttributes;
 
 namespace {
 
+// Logs from inside a callback's failure path: a listener that throws even
+// on logging's fallback text must not carry an exception into the reader.
+void WarnQuietly(const char16_t* text) noexcept {
+    try {
+        LogWarning(text);
+    } catch (...) {
+    }
+}
+
 bool IsAnyElement(const XmlObject* object) {
     return object && &object->GetTypeInfo() == &XmlAnyElement::ClassTypeInfo();
 }
@@ -104,9 +113,9 @@ HResult SAXContentHandler::Guard(Work&& work) {
     } catch (const System::Exception& exception) {
         if (errorHandler_)
             errorHandler_->error(locator_.Get(), exception.GetMessageText(), E_FAIL);
-        LogWarning(u"System::Exception occured, parsing will abort.");
+        WarnQuietly(u"System::Exception occured, parsing will abort.");
     } catch (...) {
-        LogWarning(u"Unknown exception occured, parsing will abort.");
+        WarnQuietly(u"Unknown exception occured, parsing will abort.");
     }
     return E_FAIL;
 }
