@@ -88,7 +88,9 @@ TEST(SvgRoundTrip, AnEditorsDrawingLosesNothing) {
              "<sodipodi:namedview",                         // an editor's element
              "<dc:title>Drawing &amp; friends</dc:title>",  // captured with its text
              "xlink:href=\"#layer1\"",
-             "x=\"4\"",  // a typed value, normalised
+             "x=\"4\"",                     // a typed value, normalised
+             "custom:role=\"decoration\"",  // a prefix declared below the root
+             "<custom:marker custom:size=\"2\"/>",
              ">Mixed <tspan",
              "</tspan> and <tspan",
          })
