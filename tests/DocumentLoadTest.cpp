@@ -304,6 +304,12 @@ TEST(DocumentLoad, FilesUrlsAndStreams) {
                       0);
               }),
               "File '" + dir.File("no such.xml") + "' not found.");
+    // http: URLs pass the input check; until the reader fetches them they
+    // fail with one error naming the URL.
+    const std::string http =
+        ErrorOf([&] { doc->LoadFromFile(u"http://127.0.0.1:9/d.svg", nullptr, 0); });
+    EXPECT_EQ(http.rfind("http://127.0.0.1:9/d.svg (", 0), 0u) << http;
+    EXPECT_NE(http.find("Cannot load 'http://127.0.0.1:9/d.svg'"), std::string::npos) << http;
     // A scheme in capitals is a path.
     EXPECT_EQ(ErrorOf([&] { doc->LoadFromFile((u"FILE://" + path16).c_str(), nullptr, 0); }),
               "File 'FILE://" + path + "' not found.");
