@@ -61,6 +61,23 @@ TEST_F(ParserFactories, Only30) {
               "3 Using SAXXMLReader30\nreader ok\nv4 0\nreader ok\nprobes 1\n" + kExit);
 }
 
+TEST_F(ParserFactories, ALoadWithOnlyThe30ReaderWarnsAboutAnEncodingOverride) {
+    EXPECT_EQ(Run("loadencoding30"),
+              "3 Using SAXXMLReader30\n"
+              "2 Encoding overwrite is not supported by the current version of your MSXML "
+              "parser.\n"
+              "3 Validation took 0.000 seconds\n"
+              "load ok\n" +
+                  kExit);
+}
+
+TEST_F(ParserFactories, LoadsThatFailWithoutADiagnosticNameTheFile) {
+    const std::string failed = "Error occured loading '" + kProgram + "': Unspecified error.";
+    const std::string unknown = "Error loading '" + kProgram + "'.";
+    EXPECT_EQ(Run("loadreaderfails"), "1 " + failed + "\nload core " + failed + "\n1 " + unknown +
+                                          "\nload core " + unknown + "\n" + kExit);
+}
+
 TEST_F(ParserFactories, NeitherRaisesTheComErrorAndProbesAgain) {
     EXPECT_EQ(Run("neither"),
               "reader com 80040154\n3 Using SAXXMLReader40\nreader ok\nv4 1\n" + kExit);

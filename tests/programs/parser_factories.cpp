@@ -16,9 +16,20 @@
 #include "platform/xml/ParserClasses.h"
 #include "services/ECoreException.h"
 #include "xml/io/ParserFactory.h"
+#include "xml/model/XmlClass.h"
 
 namespace com = platform::com;
 namespace xml = platform::xml;
+
+// A root class for the load scenarios.
+XmlNamespace& ProbeNamespace() {
+    static XmlNamespace ns(u"p", u"urn:corekit:test:probe");
+    return ns;
+}
+class Probe : public XmlObject {
+    COREKIT_XML_CLASS(Probe, XmlObject)
+};
+COREKIT_DESCRIBE_XML_ELEMENT(Probe, ProbeNamespace(), u"probe") {}
 
 namespace {
 
@@ -161,7 +172,43 @@ bool HasNewParser(const com::ComPtr<xml::IXMLDOMDocument>& document) {
            std::get<bool>(value);
 }
 
+// The program's own path: a file that exists, for loads that fail before
+// they read it.
+std::u16string g_self;
+
+void LoadSelf() {
+    SmartPtr<Probe> root(new Probe);
+    root->LoadFromFile(g_self.c_str(), nullptr, 0);
+}
+
 const std::map<std::string, std::function<void()>> kScenarios = {
+    {"loadencoding30",
+     [] {
+         // Only the 3.0 reader: an encoding override is reported and the
+         // document's own encoding is used.
+         com::ScopedClassOverride no4(xml::kClsidSaxXmlReader40, nullptr);
+         SmartPtr<Probe> root(new Probe);
+         Try("load", [&] {
+             root->LoadFromString(u"<probe xmlns='urn:corekit:test:probe'/>", u"ISO-8859-1", 0);
+         });
+     }},
+    {"loadreaderfails",
+     [] {
+         // Reader creation fails with a code that has a text, then with one
+         // that has none: the two conversions of a load without a recorded
+         // message.
+         {
+             com::ScopedClassOverride bad4(xml::kClsidSaxXmlReader40,
+                                           com::FailingFactory(com::E_FAIL));
+             com::ScopedClassOverride bad3(xml::kClsidSaxXmlReader30,
+                                           com::FailingFactory(com::E_FAIL));
+             Try("load", LoadSelf);
+         }
+         const com::HResult unknown = com::MakeResult(0x80041234);
+         com::ScopedClassOverride bad4(xml::kClsidSaxXmlReader40, com::FailingFactory(unknown));
+         com::ScopedClassOverride bad3(xml::kClsidSaxXmlReader30, com::FailingFactory(unknown));
+         Try("load", LoadSelf);
+     }},
     {"both",
      [] {
          std::printf("v4 %d\n", IsVersion4Reader());
@@ -268,6 +315,7 @@ const std::map<std::string, std::function<void()>> kScenarios = {
 }  // namespace
 
 int main(int argc, char** argv) {
+    g_self = platform::ToUtf16(argv[0]);
     System::AddMessageListener(new PrintingListener);
     if (argc < 2 || !kScenarios.count(argv[1]))
         return 2;
