@@ -4,6 +4,7 @@
 #include "namespaces/drawing/SvgStyle.h"
 #include "services/CoreError.h"
 #include "xml/io/LoaderSettings.h"
+#include "xml/model/XmlElementTypeInfo.h"
 
 COREKIT_DESCRIBE_XML_ELEMENT(SvgDocument, SvgNamespace(), u"svg") {
     c.Attribute(&SvgDocument::width, u"width");
@@ -16,12 +17,19 @@ namespace {
 // Adds the text of each <style> element below `container` to `sheet`, in
 // document order. Each is read on its own, so an unterminated comment or
 // block in one does not swallow the next.
+// The walk meets every element and text run of the document; the element
+// name picks the few worth a cast.
 void AddStyleElements(const SvgContainer& container, SvgStyleSheet& sheet) {
     for (const auto& child : container.children) {
-        if (const auto* style = dynamic_cast<const SvgStyle*>(child.Get()))
-            sheet.Add(style->GetText());
-        else if (const auto* nested = dynamic_cast<const SvgContainer*>(child.Get()))
-            AddStyleElements(*nested, sheet);
+        const XmlElementTypeInfo* type = child->GetElementTypeInfo();
+        const std::u16string_view name = type ? type->GetLocalName() : std::u16string_view();
+        if (name == u"style") {
+            if (const auto* style = dynamic_cast<const SvgStyle*>(child.Get()))
+                sheet.Add(style->GetText());
+        } else if (name == u"g" || name == u"svg") {
+            if (const auto* nested = dynamic_cast<const SvgContainer*>(child.Get()))
+                AddStyleElements(*nested, sheet);
+        }
     }
 }
 

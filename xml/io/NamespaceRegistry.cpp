@@ -23,8 +23,20 @@ constexpr ModuleEntry kModules[] = {
     {u"urn:schemas-microsoft-com:vml", u"libshapes.so"},
 };
 
-std::map<System::String, XmlNamespace*>& Registry() {
-    static std::map<System::String, XmlNamespace*> registry;
+// Found by any text view: a lookup for each child element of a loaded
+// document makes no string.
+struct ByText {
+    using is_transparent = void;
+    static std::u16string_view View(const System::String& text) { return text.View(); }
+    static std::u16string_view View(std::u16string_view text) { return text; }
+    template <class A, class B>
+    bool operator()(const A& a, const B& b) const noexcept {
+        return View(a) < View(b);
+    }
+};
+
+std::map<System::String, XmlNamespace*, ByText>& Registry() {
+    static std::map<System::String, XmlNamespace*, ByText> registry;
     return registry;
 }
 
@@ -35,7 +47,7 @@ std::recursive_mutex& RegistryLock() {
 // The lock exists before any thread can look a namespace up.
 [[maybe_unused]] std::recursive_mutex& g_lock_at_startup = RegistryLock();
 
-XmlNamespace* Find(const System::String& uri) {
+XmlNamespace* Find(std::u16string_view uri) {
     const auto& registry = Registry();
     const auto found = registry.find(uri);
     return found == registry.end() ? nullptr : found->second;
@@ -50,18 +62,20 @@ void RegisterNamespace(const System::String& uri, XmlNamespace* object) {
 XmlNamespace* LookupNamespace(const System::String& uri) {
     // The caller's string is only read here: copying it would touch its
     // reference count, which belongs to the caller's thread.
-    const System::String empty(u"");
-    const System::String& key = uri.IsNull() ? empty : uri;
+    return LookupNamespace(uri.View());
+}
+
+XmlNamespace* LookupNamespace(std::u16string_view uri) {
     std::lock_guard guard(RegistryLock());
-    if (XmlNamespace* found = Find(key))
+    if (XmlNamespace* found = Find(uri))
         return found;
     for (const ModuleEntry& module : kModules) {
-        if (key == module.uri) {
+        if (uri == module.uri) {
             LoadNamespaceModule(System::String(module.library));
-            return Find(key);
+            return Find(uri);
         }
     }
-    LogWarning(u"Unknown namespace URI: '%s'", key);
+    LogWarning(u"Unknown namespace URI: '%s'", uri);
     return nullptr;
 }
 

@@ -13,6 +13,8 @@
 // it reaches this registry because programs export the library's symbols.
 #pragma once
 
+#include <string_view>
+
 #include "modules/system/String.h"
 #include "platform/ModuleLoader.h"
 
@@ -29,6 +31,7 @@ void RegisterNamespace(const System::String& uri, XmlNamespace* object);
 // for a URI no module serves) when there is none. Lookups and the loads
 // they cause run one at a time under a re-entrant lock.
 XmlNamespace* LookupNamespace(const System::String& uri);
+XmlNamespace* LookupNamespace(std::u16string_view uri);
 
 // Loads `fileName` from the running program's folder; raises the core error
 // "Can't load module %s" with the full path when it cannot.

@@ -45,7 +45,7 @@ XmlObject* XmlElementAttributeTypeInfo::CreateChild(XmlObject* owner, XmlObject*
         return nullptr;
     if (localName != GetLocalName())
         return nullptr;
-    XmlNamespace* ns = LookupNamespace(System::String(namespaceUri.data(), namespaceUri.size()));
+    XmlNamespace* ns = LookupNamespace(namespaceUri);
     if (!ns)
         return nullptr;
     // Held until the member holds it: a binder that refuses the child's
