@@ -174,9 +174,9 @@ public:
         // name back from the class described after it.
         const AttributeTypeInfoList* elements = info_.GetDescriptions(KindElement);
         const bool ownElement = !elements || elements->empty();
-        auto* element = NewObject<XmlElementTypeInfo>(u"XmlElementTypeInfo", &info_, localName,
-                                                      ns.GetUri(), ns.GetPrefix(), factory,
-                                                      passThrough);
+        auto* element =
+            NewObject<XmlElementTypeInfo>(u"XmlElementTypeInfo", &info_, localName, ns.GetUri(),
+                                          ns.GetPrefix(), factory, passThrough);
         element->SetWriteUnprefixed(ns.WritesUnprefixed());
         info_.Add(element);
         if (factory && ownElement)
