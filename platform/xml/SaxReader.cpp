@@ -19,6 +19,7 @@
 #include "platform/com/FileStream.h"
 #include "platform/com/Stream.h"
 #include "platform/xml/AttributeList.h"
+#include "platform/xml/DefaultContentHandler.h"
 #include "platform/xml/DomDocument.h"
 #include "platform/xml/LibXml.h"
 #include "platform/xml/StartTagScanner.h"
@@ -145,7 +146,7 @@ public:
 };
 
 // Receives the events when no content handler is set.
-class NullContentHandler final : public ISAXContentHandler {
+class NullContentHandler final : public DefaultContentHandler {
 public:
     HResult QueryInterface(const Guid&, void** object) override {
         *object = nullptr;
@@ -153,24 +154,6 @@ public:
     }
     std::uint32_t AddRef() override { return 1; }
     std::uint32_t Release() override { return 1; }
-    HResult putDocumentLocator(ISAXLocator*) override { return S_OK; }
-    HResult startDocument() override { return S_OK; }
-    HResult endDocument() override { return S_OK; }
-    HResult startPrefixMapping(std::u16string_view, std::u16string_view) override { return S_OK; }
-    HResult endPrefixMapping(std::u16string_view) override { return S_OK; }
-    HResult startElement(std::u16string_view, std::u16string_view, std::u16string_view,
-                         ISAXAttributes*) override {
-        return S_OK;
-    }
-    HResult endElement(std::u16string_view, std::u16string_view, std::u16string_view) override {
-        return S_OK;
-    }
-    HResult characters(std::u16string_view) override { return S_OK; }
-    HResult ignorableWhitespace(std::u16string_view) override { return S_OK; }
-    HResult processingInstruction(std::u16string_view, std::u16string_view) override {
-        return S_OK;
-    }
-    HResult skippedEntity(std::u16string_view) override { return S_OK; }
 };
 
 NullContentHandler g_null_content;

@@ -2,6 +2,16 @@
 
 namespace platform::xml {
 
+bool StartTagScanner::EndsWithDoubled(char mark, char c) noexcept {
+    if (c == mark) {
+        match_ = match_ < 2 ? match_ + 1 : 2;
+        return false;
+    }
+    const bool ends = c == '>' && match_ == 2;
+    match_ = 0;
+    return ends;
+}
+
 bool StartTagScanner::Scan(std::string_view bytes) noexcept {
     if (first_ && !bytes.empty()) {
         first_ = false;
@@ -67,20 +77,12 @@ bool StartTagScanner::Scan(std::string_view bytes) noexcept {
                 }
                 break;
             case State::kComment:
-                if (c == '-')
-                    match_ = match_ < 2 ? match_ + 1 : 2;
-                else if (c == '>' && match_ == 2)
+                if (EndsWithDoubled('-', c))
                     state_ = State::kText;
-                else
-                    match_ = 0;
                 break;
             case State::kCData:
-                if (c == ']')
-                    match_ = match_ < 2 ? match_ + 1 : 2;
-                else if (c == '>' && match_ == 2)
+                if (EndsWithDoubled(']', c))
                     state_ = State::kText;
-                else
-                    match_ = 0;
                 break;
             case State::kPi:
                 if (c == '>' && match_ == 1)
@@ -92,12 +94,8 @@ bool StartTagScanner::Scan(std::string_view bytes) noexcept {
                 // markup declarations; the declaration ends at a '>' outside
                 // all of them and outside the brackets.
                 if (subsetComment_) {
-                    if (c == '-')
-                        match_ = match_ < 2 ? match_ + 1 : 2;
-                    else if (c == '>' && match_ == 2)
+                    if (EndsWithDoubled('-', c))
                         subsetComment_ = false, match_ = 0;
-                    else
-                        match_ = 0;
                 } else if (quote_) {
                     if (c == quote_)
                         quote_ = 0;

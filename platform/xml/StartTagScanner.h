@@ -48,6 +48,10 @@ private:
         kOff,
     };
 
+    // Follows the end of a comment ("-->", mark '-') or a CDATA section
+    // ("]]>", mark ']'); true at its '>'.
+    bool EndsWithDoubled(char mark, char c) noexcept;
+
     State state_ = State::kText;
     std::uint32_t match_ = 0;
     char quote_ = 0;              // the quote of a value being read, or 0

@@ -14,6 +14,7 @@
 #include "platform/com/ComError.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/MemoryStream.h"
+#include "platform/xml/DefaultContentHandler.h"
 #include "services/ECoreException.h"
 #include "tools/xmldoc/XmlDocOptions.h"
 #include "xml/io/LoaderSettings.h"
@@ -34,7 +35,6 @@ namespace {
 
 using platform::com::ComPtr;
 using platform::com::HResult;
-using platform::com::S_OK;
 
 constexpr const char* kVersion = "xmldoc (corekit) 0.1.0";
 constexpr std::u16string_view kNoFurtherSchema =
@@ -73,13 +73,8 @@ private:
 };
 
 // Reads the document element's name and stops the parse there.
-class RootPeek final : public platform::com::ComObject<platform::xml::ISAXContentHandler> {
+class RootPeek final : public platform::com::ComObject<platform::xml::DefaultContentHandler> {
 public:
-    HResult putDocumentLocator(platform::xml::ISAXLocator*) override { return S_OK; }
-    HResult startDocument() override { return S_OK; }
-    HResult endDocument() override { return S_OK; }
-    HResult startPrefixMapping(std::u16string_view, std::u16string_view) override { return S_OK; }
-    HResult endPrefixMapping(std::u16string_view) override { return S_OK; }
     HResult startElement(std::u16string_view uri, std::u16string_view localName,
                          std::u16string_view, platform::xml::ISAXAttributes*) override {
         namespaceUri = uri;
@@ -87,15 +82,6 @@ public:
         found = true;
         return platform::com::E_ABORT;
     }
-    HResult endElement(std::u16string_view, std::u16string_view, std::u16string_view) override {
-        return S_OK;
-    }
-    HResult characters(std::u16string_view) override { return S_OK; }
-    HResult ignorableWhitespace(std::u16string_view) override { return S_OK; }
-    HResult processingInstruction(std::u16string_view, std::u16string_view) override {
-        return S_OK;
-    }
-    HResult skippedEntity(std::u16string_view) override { return S_OK; }
 
     std::u16string namespaceUri;
     std::u16string name;
