@@ -5,6 +5,21 @@
 #include "xml/model/TXmlAttribute.h"
 #include "xml/model/XmlAttributeTypeInfo.h"
 
+namespace {
+
+// The next name of `text` at or after `at`, which moves past it; empty at
+// the end.
+std::u16string_view NextName(std::u16string_view text, std::size_t& at) {
+    while (at < text.size() && SvgCssText::IsBlank(text[at]))
+        ++at;
+    const std::size_t begin = at;
+    while (at < text.size() && !SvgCssText::IsBlank(text[at]))
+        ++at;
+    return text.substr(begin, at - begin);
+}
+
+}  // namespace
+
 SvgClassList::SvgClassList(std::u16string_view text) {
     Assign(std::u16string(text));
 }
@@ -33,28 +48,44 @@ void SvgClassList::CopyFrom(const XmlAttribute& source, bool effective) {
         return;
     }
     text_ = from->text_;
-    names_ = from->names_;
     set_ = true;
 }
 
 void SvgClassList::Reset() {
     text_.clear();
-    names_.clear();
     set_ = false;
 }
 
+std::vector<std::u16string_view> SvgClassList::GetNames() const {
+    std::vector<std::u16string_view> names;
+    std::size_t at = 0;
+    for (std::u16string_view name = NextName(text_, at); !name.empty(); name = NextName(text_, at))
+        names.push_back(name);
+    return names;
+}
+
 std::size_t SvgClassList::GetClassCount() const {
-    return names_.empty() ? 1 : names_.size();
+    std::size_t count = 0;
+    std::size_t at = 0;
+    while (!NextName(text_, at).empty())
+        ++count;
+    return count == 0 ? 1 : count;
 }
 
 std::u16string_view SvgClassList::GetClassName(std::size_t index) const {
-    if (index >= names_.size())
-        return {};
-    return names_[index];
+    std::size_t at = 0;
+    for (std::u16string_view name = NextName(text_, at); !name.empty();
+         name = NextName(text_, at)) {
+        if (index-- == 0)
+            return name;
+    }
+    return {};
 }
 
 bool SvgClassList::HasClass(std::u16string_view name) const {
-    for (const std::u16string& held : names_) {
+    std::size_t at = 0;
+    for (std::u16string_view held = NextName(text_, at); !held.empty();
+         held = NextName(text_, at)) {
         if (held == name)
             return true;
     }
@@ -70,7 +101,9 @@ void SvgClassList::SetFromText(ValueText& record) {
 
 void SvgClassList::ToText(ValueText& record) const {
     record.text.clear();
-    for (const std::u16string& name : names_) {
+    std::size_t at = 0;
+    for (std::u16string_view name = NextName(text_, at); !name.empty();
+         name = NextName(text_, at)) {
         if (!record.text.empty())
             record.text.push_back(u' ');
         record.text.append(name);
@@ -79,16 +112,5 @@ void SvgClassList::ToText(ValueText& record) const {
 
 void SvgClassList::Assign(std::u16string text) {
     text_ = std::move(text);
-    names_.clear();
-    std::size_t i = 0;
-    while (i < text_.size()) {
-        while (i < text_.size() && SvgCssText::IsBlank(text_[i]))
-            ++i;
-        const std::size_t begin = i;
-        while (i < text_.size() && !SvgCssText::IsBlank(text_[i]))
-            ++i;
-        if (i > begin)
-            names_.emplace_back(text_, begin, i - begin);
-    }
     set_ = true;
 }

@@ -33,8 +33,8 @@ public:
     std::size_t GetClassCount() const override;
     std::u16string_view GetClassName(std::size_t index) const override;
 
-    // The names held, none for an empty list.
-    const std::vector<std::u16string>& GetNames() const noexcept { return names_; }
+    // The names held, none for an empty list; views of the held text.
+    std::vector<std::u16string_view> GetNames() const;
     bool HasClass(std::u16string_view name) const;
 
     // Text arriving in pieces is joined before it is split.
@@ -45,7 +45,8 @@ public:
 private:
     void Assign(std::u16string text);
 
+    // The text as it arrived; the names are read from it when asked (an
+    // element holds few, and keeping them apart would double the storage).
     std::u16string text_;
-    std::vector<std::u16string> names_;
     bool set_ = false;
 };

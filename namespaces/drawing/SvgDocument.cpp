@@ -44,16 +44,20 @@ void SvgDocument::AddDocumentSize(std::uint32_t bytes) {
 }
 
 void SvgDocument::OnParentSet() {
-    BuildStyleSheet();
+    styleSheetStale_ = true;
 }
 
 void SvgDocument::SetStyleSheet(std::u16string_view css) {
     ownRules_.assign(css);
-    BuildStyleSheet();
+    styleSheetStale_ = true;
 }
 
-void SvgDocument::BuildStyleSheet() {
-    styleSheet_.Clear();
-    AddStyleElements(*this, styleSheet_);
-    styleSheet_.Add(ownRules_);
+SvgStyleSheet& SvgDocument::GetStyleSheet() const {
+    if (styleSheetStale_) {
+        styleSheet_.Clear();
+        AddStyleElements(*this, styleSheet_);
+        styleSheet_.Add(ownRules_);
+        styleSheetStale_ = false;
+    }
+    return styleSheet_;
 }

@@ -27,7 +27,7 @@ public:
     TXmlNonInheritableAttribute<WideString> viewBox;
 
     XmlObject* GetDocument() override { return this; }
-    StyleResolver* GetStyleResolver() override { return &styleSheet_; }
+    StyleResolver* GetStyleResolver() override { return &GetStyleSheet(); }
     NamespacePrefixMap* GetNamespacePrefixes() override { return &prefixes_; }
     void AddDocumentSize(std::uint32_t bytes) override;
     void OnParentSet() override;
@@ -37,12 +37,14 @@ public:
     void SetMaxDocumentSize(std::uint32_t bytes) override { maxDocumentSize_ = bytes; }
     std::uint32_t GetMaxDocumentSize() const override { return maxDocumentSize_; }
 
-    const SvgStyleSheet& GetStyleSheet() const noexcept { return styleSheet_; }
+    // Gathered from the <style> elements on the first use after the tree was
+    // attached or the own rules changed: a document that is only loaded and
+    // saved never walks its tree for them.
+    SvgStyleSheet& GetStyleSheet() const;
 
 private:
-    void BuildStyleSheet();
-
-    SvgStyleSheet styleSheet_;
+    mutable SvgStyleSheet styleSheet_;
+    mutable bool styleSheetStale_ = false;
     std::u16string ownRules_;
     NamespacePrefixMap prefixes_;
     std::uint64_t documentSize_ = 0;

@@ -60,21 +60,28 @@ void SvgStyleDeclarations::CopyFrom(const XmlAttribute& source, bool effective) 
         return;
     }
     text_ = from->text_;
-    declarations_ = from->declarations_;
+    declarations_ = from->declarations_ ? std::make_unique<Map>(*from->declarations_) : nullptr;
     set_ = true;
 }
 
 void SvgStyleDeclarations::Reset() {
     text_.clear();
-    declarations_.clear();
+    declarations_.reset();
     set_ = false;
 }
 
+const SvgStyleDeclarations::Map& SvgStyleDeclarations::GetDeclarations() const noexcept {
+    static const Map none;
+    return declarations_ ? *declarations_ : none;
+}
+
 std::u16string_view SvgStyleDeclarations::GetPropertyValue(std::u16string_view property) const {
+    if (!declarations_)
+        return {};
     const auto found = HasUpperAscii(property)
-                           ? declarations_.find(SvgCssText::LowerAscii(property))
-                           : declarations_.find(property);
-    if (found == declarations_.end())
+                           ? declarations_->find(SvgCssText::LowerAscii(property))
+                           : declarations_->find(property);
+    if (found == declarations_->end())
         return {};
     return found->second;
 }
@@ -88,7 +95,7 @@ void SvgStyleDeclarations::SetFromText(ValueText& record) {
 
 void SvgStyleDeclarations::ToText(ValueText& record) const {
     record.text.clear();
-    for (const auto& [name, value] : declarations_) {
+    for (const auto& [name, value] : GetDeclarations()) {
         if (!record.text.empty())
             record.text.push_back(u';');
         record.text.append(name).append(u":").append(value);
@@ -116,7 +123,8 @@ void SvgStyleDeclarations::Parse(std::u16string_view text, Map& declarations) {
 
 void SvgStyleDeclarations::Assign(std::u16string text) {
     text_ = std::move(text);
-    declarations_.clear();
-    Parse(text_, declarations_);
+    Map declarations;
+    Parse(text_, declarations);
+    declarations_ = declarations.empty() ? nullptr : std::make_unique<Map>(std::move(declarations));
     set_ = true;
 }

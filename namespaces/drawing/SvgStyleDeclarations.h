@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -33,7 +34,7 @@ public:
     // Empty when the property is not declared.
     std::u16string_view GetPropertyValue(std::u16string_view property) const override;
 
-    const Map& GetDeclarations() const noexcept { return declarations_; }
+    const Map& GetDeclarations() const noexcept;
 
     // Text arriving in pieces is joined before it is parsed.
     void SetFromText(ValueText& record);
@@ -50,6 +51,8 @@ private:
     void Assign(std::u16string text);
 
     std::u16string text_;
-    Map declarations_;
+    // Made when declarations arrive: most elements carry no style
+    // attribute, and an empty map would still take six words in each.
+    std::unique_ptr<Map> declarations_;
     bool set_ = false;
 };

@@ -1,5 +1,7 @@
 #include "platform/xml/StartTagScanner.h"
 
+#include <algorithm>
+
 namespace platform::xml {
 
 bool StartTagScanner::EndsWithDoubled(char mark, char c) noexcept {
@@ -23,7 +25,21 @@ bool StartTagScanner::Scan(std::string_view bytes) noexcept {
             state_ = State::kOff;
     }
     static constexpr std::string_view kCDataOpen = "[CDATA[";
-    for (const char c : bytes) {
+    for (std::size_t at = 0; at < bytes.size(); ++at) {
+        // Character data and quoted values are most of a document: skip to
+        // the byte that can change the state, counting the lines passed.
+        if (state_ == State::kText || (state_ == State::kStartTag && quote_)) {
+            const char stop = state_ == State::kText ? '<' : quote_;
+            std::size_t next = bytes.find(stop, at);
+            if (next == std::string_view::npos)
+                next = bytes.size();
+            line_ += static_cast<std::int32_t>(
+                std::count(bytes.begin() + at, bytes.begin() + next, '\n'));
+            if (next == bytes.size())
+                break;
+            at = next;
+        }
+        const char c = bytes[at];
         if (c == '\n')
             ++line_;
         switch (state_) {

@@ -1,7 +1,10 @@
 #include "xml/io/NamespaceRegistry.h"
 
+#include <atomic>
+#include <cstdint>
 #include <map>
 #include <mutex>
+#include <string>
 
 #include "modules/system/ModulePath.h"
 #include "platform/ModuleResources.h"
@@ -47,6 +50,20 @@ std::recursive_mutex& RegistryLock() {
 // The lock exists before any thread can look a namespace up.
 [[maybe_unused]] std::recursive_mutex& g_lock_at_startup = RegistryLock();
 
+// Advanced by every registration. A thread's remembered lookup is only
+// trusted while the generation it was made in is current.
+std::atomic<std::uint64_t> g_generation{1};
+
+// The last namespace each thread found: a loading document asks for the
+// same URI for nearly every element, and the answer then costs one
+// comparison instead of the lock and the map.
+struct LastLookup {
+    std::u16string uri;
+    XmlNamespace* found = nullptr;
+    std::uint64_t generation = 0;
+};
+thread_local LastLookup t_last;
+
 XmlNamespace* Find(std::u16string_view uri) {
     const auto& registry = Registry();
     const auto found = registry.find(uri);
@@ -57,6 +74,7 @@ XmlNamespace* Find(std::u16string_view uri) {
 
 void RegisterNamespace(const System::String& uri, XmlNamespace* object) {
     Registry()[uri.IsNull() ? System::String(u"") : uri] = object;
+    g_generation.fetch_add(1, std::memory_order_release);
 }
 
 XmlNamespace* LookupNamespace(const System::String& uri) {
@@ -66,9 +84,17 @@ XmlNamespace* LookupNamespace(const System::String& uri) {
 }
 
 XmlNamespace* LookupNamespace(std::u16string_view uri) {
+    LastLookup& last = t_last;
+    if (last.found && last.generation == g_generation.load(std::memory_order_acquire) &&
+        last.uri == uri)
+        return last.found;
     std::lock_guard guard(RegistryLock());
-    if (XmlNamespace* found = Find(uri))
+    if (XmlNamespace* found = Find(uri)) {
+        last.uri.assign(uri);
+        last.found = found;
+        last.generation = g_generation.load(std::memory_order_relaxed);
         return found;
+    }
     for (const ModuleEntry& module : kModules) {
         if (uri == module.uri) {
             LoadNamespaceModule(System::String(module.library));

@@ -41,9 +41,11 @@ XmlObject* XmlElementAttributeTypeInfo::CreateChild(XmlObject* owner, XmlObject*
         any->StartElement(namespaceUri, localName, qualifiedName, attributes);
         return any.Get();
     }
-    if (namespaceUriLength_ != 0 && namespaceUri != GetNamespaceUri())
-        return nullptr;
+    // The local name first: it tells the slots of one namespace apart, most
+    // often at its first character.
     if (localName != GetLocalName())
+        return nullptr;
+    if (namespaceUriLength_ != 0 && namespaceUri != GetNamespaceUri())
         return nullptr;
     XmlNamespace* ns = LookupNamespace(namespaceUri);
     if (!ns)

@@ -8,9 +8,14 @@ const ObjectTypeInfo& XmlOtherAttributes::GetTypeInfo() const {
     return AttributeClassTypeInfo<XmlOtherAttributes>();
 }
 
+const std::vector<XmlOtherAttributes::Entry>& XmlOtherAttributes::GetEntries() const noexcept {
+    static const std::vector<Entry> none;
+    return entries_ ? *entries_ : none;
+}
+
 const std::u16string* XmlOtherAttributes::Find(std::u16string_view namespaceUri,
                                                std::u16string_view localName) const {
-    for (const Entry& entry : entries_) {
+    for (const Entry& entry : GetEntries()) {
         if (entry.namespaceUri == namespaceUri && entry.localName == localName)
             return &entry.value;
     }
@@ -18,13 +23,15 @@ const std::u16string* XmlOtherAttributes::Find(std::u16string_view namespaceUri,
 }
 
 void XmlOtherAttributes::Add(Entry entry) {
-    for (Entry& kept : entries_) {
+    if (!entries_)
+        entries_ = std::make_unique<std::vector<Entry>>();
+    for (Entry& kept : *entries_) {
         if (kept.namespaceUri == entry.namespaceUri && kept.localName == entry.localName) {
             kept = std::move(entry);
             return;
         }
     }
-    entries_.push_back(std::move(entry));
+    entries_->push_back(std::move(entry));
 }
 
 bool XmlOtherAttributesTypeInfo::TryBindAnyValue(XmlObject* object, XmlObject* /*root*/,

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,7 +39,7 @@ public:
     void SetOwner(XmlObject*) override {}
 
     // The attributes kept, in the order met.
-    const std::vector<Entry>& GetEntries() const noexcept { return entries_; }
+    const std::vector<Entry>& GetEntries() const noexcept;
     // The value of the attribute with that namespace and local name; none
     // when it was not kept.
     const std::u16string* Find(std::u16string_view namespaceUri,
@@ -46,10 +47,12 @@ public:
     // Keeps an attribute; one with the same namespace and local name
     // replaces the value kept before.
     void Add(Entry entry);
-    void Clear() { entries_.clear(); }
+    void Clear() { entries_.reset(); }
 
 private:
-    std::vector<Entry> entries_;
+    // Made for the first attribute kept: every element of a namespace that
+    // keeps unknown attributes has this member, few use it.
+    std::unique_ptr<std::vector<Entry>> entries_;
 };
 
 class XmlOtherAttributesTypeInfo final : public XmlAttributeFallbackTypeInfo {
