@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <thread>
 #include <vector>
@@ -103,6 +106,34 @@ TEST(TypedAttribute, FloatingPointTextsRoundTrip) {
     TXmlNonInheritableAttribute<float> back;
     Parse(back, Text(f));
     EXPECT_EQ(back.GetValue(), 0.1f);
+}
+
+// Plain decimals take a quicker road than the C library; every text must
+// still read as strtod reads it.
+TEST(TypedAttribute, FloatingPointTextsReadAsTheCLibraryReadsThem) {
+    const char* const texts[] = {"12",     "-0.5",     ".5",   "5.",
+                                 "1e3",    "1E-3",     "1e",   "1-2",
+                                 "-",      "e5",       "+4",   " 7",
+                                 "0x10",   "inf",      "-nan", "1e400",
+                                 "1e-400", "4.9e-324", "0.1",  "123456789012345678901234567890",
+                                 "1..2",   "--1"};
+    for (const char* text : texts) {
+        const std::u16string wide(text, text + std::strlen(text));
+        TXmlNonInheritableAttribute<double> d;
+        Parse(d, wide);
+        const double expected = std::strtod(text, nullptr);
+        if (std::isnan(expected))
+            EXPECT_TRUE(std::isnan(d.GetValue())) << text;
+        else
+            EXPECT_EQ(d.GetValue(), expected) << text;
+        TXmlNonInheritableAttribute<float> f;
+        Parse(f, wide);
+        const float expectedFloat = std::strtof(text, nullptr);
+        if (std::isnan(expectedFloat))
+            EXPECT_TRUE(std::isnan(f.GetValue())) << text;
+        else
+            EXPECT_EQ(f.GetValue(), expectedFloat) << text;
+    }
 }
 
 TEST(TypedAttribute, StringsAppendOnlyWhenSetAndInAppendMode) {

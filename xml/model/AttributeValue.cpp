@@ -90,6 +90,28 @@ std::string AsciiPrefix(std::u16string_view text) {
     return bytes;
 }
 
+// Most values are short decimals ("12", "-0.5", "1e3"): read those with
+// from_chars, which rounds as strtod does. Anything else (blanks, a plus
+// sign, hexadecimal, "inf", out of range) is left to strtod; false then.
+template <class F>
+bool ParsePlainDecimal(std::u16string_view text, F& value) {
+    char bytes[48];
+    if (text.empty() || text.size() > sizeof bytes || text[0] == u'+')
+        return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (!IsDigit(c) && c != u'.' && c != u'-' && c != u'+' && c != u'e' && c != u'E')
+            return false;
+        bytes[i] = static_cast<char>(c);
+    }
+    F parsed{};
+    const auto result = std::from_chars(bytes, bytes + text.size(), parsed);
+    if (result.ec != std::errc{})
+        return false;
+    value = parsed;
+    return true;
+}
+
 locale_t CLocale() {
     static const locale_t locale = newlocale(LC_ALL_MASK, "C", locale_t{});
     return locale;
@@ -130,12 +152,16 @@ bool Parse(std::u16string_view text, bool& value) {
 }
 
 bool Parse(std::u16string_view text, double& value) {
+    if (ParsePlainDecimal(text, value))
+        return true;
     const std::string bytes = AsciiPrefix(text);
     value = strtod_l(bytes.c_str(), nullptr, CLocale());
     return true;
 }
 
 bool Parse(std::u16string_view text, float& value) {
+    if (ParsePlainDecimal(text, value))
+        return true;
     const std::string bytes = AsciiPrefix(text);
     value = strtof_l(bytes.c_str(), nullptr, CLocale());
     return true;

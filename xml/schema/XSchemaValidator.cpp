@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <string_view>
 
 #include "services/Logger.h"
@@ -43,18 +44,20 @@ const XmlXSchemaElementCache* XSchemaValidator::ElementCacheOf(
     // names), not by the type object, which a caller may make anew.
     const std::u16string_view namespaceUri = elementType.GetNamespaceUri();
     const std::u16string_view localName = elementType.GetLocalName();
-    if (lastValid_ && namespaceUri.data() == lastNamespaceUri_.data() &&
-        namespaceUri.size() == lastNamespaceUri_.size() &&
-        localName.data() == lastLocalName_.data() && localName.size() == lastLocalName_.size())
-        return lastCache_;
+    Remembered& slot =
+        remembered_[(reinterpret_cast<std::uintptr_t>(localName.data()) >> 3) % kRemembered];
+    if (slot.valid && namespaceUri.data() == slot.namespaceUri.data() &&
+        namespaceUri.size() == slot.namespaceUri.size() &&
+        localName.data() == slot.localName.data() && localName.size() == slot.localName.size())
+        return slot.cache;
     // The tables are complete (or, after a failed build, final) once the
     // store has answered, so what it says about a type stays true.
     const XmlXSchemaNamespaceCache* namespaceCache = store_->GetNamespaceCache(namespaceUri);
-    lastCache_ = namespaceCache ? namespaceCache->GetElementCache(localName) : nullptr;
-    lastNamespaceUri_ = namespaceUri;
-    lastLocalName_ = localName;
-    lastValid_ = true;
-    return lastCache_;
+    slot.cache = namespaceCache ? namespaceCache->GetElementCache(localName) : nullptr;
+    slot.namespaceUri = namespaceUri;
+    slot.localName = localName;
+    slot.valid = true;
+    return slot.cache;
 }
 
 void XSchemaValidator::ValidateAttribute(const XmlElementTypeInfo& elementType,

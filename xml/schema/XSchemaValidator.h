@@ -11,8 +11,10 @@
 // own namespace plays no other part: its local name is looked up among the
 // element's attributes. A check reads the store's lookup tables, which are
 // built on the first check; no XPath, no lock and no allocation afterwards.
-// The validator remembers the element tables of the last element type it
-// saw, since a start tag's attributes come one after the other.
+// The validator remembers the element tables of the element types it saw
+// last (a few, by the address of their names): a start tag's attributes
+// come one after the other, and a document's elements alternate between a
+// handful of types.
 //
 // The loader makes one validator per load (IXSchema::CreateValidator) and
 // calls it only while "Enable Validation" is on. With timing on ("Core" /
@@ -60,11 +62,16 @@ private:
     // The element's lookup table, or null when its element is not checked.
     const XmlXSchemaElementCache* ElementCacheOf(const XmlElementTypeInfo& elementType);
 
+    struct Remembered {
+        std::u16string_view namespaceUri;
+        std::u16string_view localName;
+        const XmlXSchemaElementCache* cache = nullptr;
+        bool valid = false;
+    };
+    static constexpr std::size_t kRemembered = 16;
+
     SchemaStore* store_;
-    std::u16string_view lastNamespaceUri_;
-    std::u16string_view lastLocalName_;
-    const XmlXSchemaElementCache* lastCache_ = nullptr;
-    bool lastValid_ = false;
+    Remembered remembered_[kRemembered];
     double elapsed_ = 0.0;
     std::uint64_t checks_ = 0;
     bool timing_;
