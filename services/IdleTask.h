@@ -1,4 +1,8 @@
-// IdleTask: work the idle worker runs at each idle run.
+// IdleTask: work the idle worker runs at each idle run, on the worker's
+// thread. Destroying the worker waits for a task in progress only for a
+// bounded time (IdleWorkerThread::kStopWait); a task that runs on past it,
+// at exit say, runs while the process tears down and must not count on
+// anything that exit destroys.
 #pragma once
 
 class IdleTask {

@@ -11,8 +11,10 @@ RuntimeRegistry::RuntimeRegistry()
     : processorCount_(::GetProcessorCount()), idleWorker_(std::make_unique<IdleWorkerThread>()) {}
 
 RuntimeRegistry::~RuntimeRegistry() {
-    // The worker first: a thread a program started and left running is
-    // stopped and waited for before its lock and task list go away.
+    // The worker first, before the kept objects its tasks may use: a thread
+    // a program started and left running is stopped and waited for, but
+    // only for a bounded time, so that a task that does not return cannot
+    // hold up exit (the thread keeps what it needs of the worker).
     idleWorker_.reset();
     for (platform::com::IUnknown* object : kept_)
         object->Release();

@@ -1,6 +1,7 @@
 // RuntimeRegistry: the process-wide keeper of component objects that must
 // live until exit (loaded schema documents), and the owner of the idle
-// worker.
+// worker, which it destroys at exit first (see IdleWorkerThread for how
+// long that waits for a task in progress).
 #pragma once
 
 #include <cstdint>

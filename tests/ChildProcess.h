@@ -54,7 +54,12 @@ public:
         }
     }
 
-    void Kill() { kill(pid_, SIGKILL); }
+    // Only while the child runs: kill(-1) would reach every process of the
+    // user.
+    void Kill() {
+        if (pid_ > 0)
+            kill(pid_, SIGKILL);
+    }
 
     ChildResult Wait() {
         ChildResult result;

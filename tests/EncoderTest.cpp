@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "RecordingListener.h"
+#include "modules/system/Exception.h"
 
 using System::Encoder;
 
@@ -46,6 +50,67 @@ TEST(Base64, Encodes) {
     EXPECT_EQ(more.substr(78), u"==");
     EXPECT_EQ(more.substr(0, 76), block);  // no line break after the block
     EXPECT_EQ(more.find(u'\n'), std::u16string::npos);
+}
+
+// Bytes that read as zeros and take address space but no memory: pages of
+// a private anonymous mapping are only made when they are written.
+class ZeroBytes {
+public:
+    explicit ZeroBytes(std::size_t size) : size_(size) {
+        void* block =
+            mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (block != MAP_FAILED)
+            data_ = static_cast<const std::uint8_t*>(block);
+    }
+    ~ZeroBytes() {
+        if (data_)
+            munmap(const_cast<std::uint8_t*>(data_), size_);
+    }
+    ZeroBytes(const ZeroBytes&) = delete;
+    ZeroBytes& operator=(const ZeroBytes&) = delete;
+
+    const std::uint8_t* Data() const { return data_; }
+
+private:
+    const std::uint8_t* data_ = nullptr;
+    std::size_t size_;
+};
+
+// Four characters per three bytes: from 1,610,612,736 bytes on, the text has
+// more characters than the count can hold, and its block more bytes than a
+// 32-bit size. Such an input must be refused before anything is written.
+TEST(Base64, AnInputWhoseTextCannotBeSizedRaisesOutOfMemory) {
+    constexpr std::int32_t kFirstTooLarge = 1'610'612'736;
+    const ZeroBytes input(std::numeric_limits<std::int32_t>::max());
+    ASSERT_NE(input.Data(), nullptr);
+    ScopedListener listener(new RecordingListener);
+    for (const std::int32_t count : {kFirstTooLarge, std::numeric_limits<std::int32_t>::max()}) {
+        std::int32_t charCount = -1;
+        char16_t* text = nullptr;
+        try {
+            text = Encoder::Base64Encode(input.Data(), count, charCount);
+            ADD_FAILURE() << count << " bytes gave " << charCount << " characters";
+        } catch (const System::OutOfMemoryException& e) {
+            EXPECT_EQ(e.GetMessageText(), u"Failed to allocate 4294967295 bytes") << count;
+            EXPECT_STREQ(e.GetSourceFile(), "Encoder");
+        }
+        std::free(text);
+        EXPECT_EQ(charCount, -1) << count;
+    }
+    EXPECT_EQ(listener->messages, (std::vector<RecordingListener::Message>{
+                                      {1, u"Failed to allocate 4294967295 bytes"},
+                                      {1, u"Failed to allocate 4294967295 bytes"}}));
+}
+
+// The block is exactly as long as the text (ASan sees any write past it).
+TEST(Base64, TextLengthIsFourCharactersPerStartedGroup) {
+    std::string bytes;
+    for (int n = 0; n <= 120; ++n) {
+        const std::u16string text = Encode(bytes);
+        EXPECT_EQ(text.size(), static_cast<std::size_t>((n + 2) / 3 * 4)) << n;
+        EXPECT_EQ(Decode(text), bytes) << n;
+        bytes.push_back(static_cast<char>(n * 31));
+    }
 }
 
 TEST(Base64, Decodes) {

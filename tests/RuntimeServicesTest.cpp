@@ -6,15 +6,21 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "ChildProcess.h"
+#include "HiveEnvironment.h"
 #include "RecordingListener.h"
+#include "modules/system/RegKey.h"
 #include "platform/ProcessorInfo.h"
+#include "platform/RegistryHive.h"
 #include "services/IdleWorkerThread.h"
 #include "services/ProcessorCount.h"
+#include "services/Settings.h"
 #include "services/Time.h"
 
 namespace {
@@ -129,6 +135,41 @@ TEST(IdleWorker, DestroyingAWorkerWaitsForABodyOnACallersThread) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     worker.reset();  // must not free the worker under its body
     own.join();
+}
+
+// The registry's worker is destroyed at exit while its task is still
+// running. idle_task_at_exit runs its task at the worker's first check
+// (period 0 from the user hive) and ends itself by a signal when its exit
+// hangs for 10 s.
+class IdleWorkerAtExit : public testing::Test {
+protected:
+    void SetUp() override {
+        RegKey core(RegKey::CurrentUser(), (std::u16string(kSettingsRootPath) + u"Core").c_str(),
+                    true);
+        ASSERT_TRUE(core.SetDword(u"Idle timeout", 0));
+        platform::ResetRegistryConnections();
+    }
+    ChildResult Run(const std::string& mode) { return RunChild(program, {mode}, hives.env); }
+
+    HiveEnvironment hives;
+    const std::string program = std::string(COREKIT_TEST_PROGRAM_DIR) + "/idle_task_at_exit";
+    const std::string closing = "0 Application '" + program + "' finished.\n";
+};
+
+TEST_F(IdleWorkerAtExit, ATaskThatNeverReturnsDoesNotHoldUpExit) {
+    const ChildResult r = Run("never");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "task running\n" + closing);
+}
+
+// The task returns once exit has destroyed the worker; the worker's thread
+// then ends its run without calling the next task, and touches nothing that
+// exit freed (ASan and TSan watch the child).
+TEST_F(IdleWorkerAtExit, ATaskThatReturnsAfterItsWorkerIsGoneTouchesNothingFreed) {
+    const ChildResult r = Run("late");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "task running\n" + closing + "task returned\n");
+    EXPECT_EQ(r.err, "");
 }
 
 TEST(RuntimeRegistry, KeptObjectsAreReleasedOnceAtExitInOrder) {

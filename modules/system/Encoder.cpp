@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <limits>
 
 #include "modules/system/Exception.h"
+#include "modules/system/Memory.h"
 #include "modules/system/String.h"
 #include "services/CoreError.h"
 
@@ -107,9 +109,16 @@ char16_t* Encoder::Base64Encode(const std::uint8_t* bytes, std::int32_t count,
                                 std::int32_t& charCount) {
     if (count < 0)
         count = 0;
-    const std::int64_t units = static_cast<std::int64_t>(count / kBlockBytes) * kBlockChars + 77;
-    auto* out = static_cast<char16_t*>(AllocateOrRaise(
-        static_cast<std::int32_t>(std::min<std::int64_t>(units * 2, INT32_MAX)), u"Base64Encode"));
+    // Four characters for every started group of three bytes, worked out in
+    // 64 bits: near the top of the count's range the text has more
+    // characters than `charCount` can hold, and its block more bytes than a
+    // 32-bit size (the exception can only name the largest one). Below that
+    // limit, two bytes a character always fit a 32-bit size.
+    const std::int64_t units = (static_cast<std::int64_t>(count) + 2) / 3 * 4;
+    if (units > std::numeric_limits<std::int32_t>::max())
+        COREKIT_RAISE(OutOfMemoryException(std::numeric_limits<std::uint32_t>::max()));
+    auto* out =
+        static_cast<char16_t*>(Memory::Allocate(static_cast<std::uint32_t>(units * 2), false));
     std::int32_t n = 0;
     std::int32_t i = 0;
     for (; i + 3 <= count; i += 3) {

@@ -31,7 +31,9 @@ public:
     // Standard base64 (RFC 4648 alphabet and "=" padding) without line
     // breaks, in blocks of 57 bytes giving 76 characters each. The result is
     // a block from the C heap (free it with std::free), not terminated;
-    // `charCount` receives its length.
+    // `charCount` receives its length. A text longer than `charCount` can
+    // hold (from 1,610,612,736 bytes on), or a block the heap cannot give,
+    // raises OutOfMemoryException.
     static char16_t* Base64Encode(const std::uint8_t* bytes, std::int32_t count,
                                   std::int32_t& charCount);
     // Decodes chunks of 76 characters, each on its own. A chunk of fewer than

@@ -352,6 +352,44 @@ void LinkLastChild(xmlNodePtr parent, xmlNodePtr child) {
     parent->last = child;
 }
 
+// Whether `node` belongs to a tree of the document: the document (or a
+// fragment) itself, or a node of the tree's kinds whose parents are elements
+// up to the document, or up to the root of a node not attached yet (a clone,
+// a created element). Reference nodes belong to the tree.
+//
+// Declarations and the content of entities do not. libxml2 keeps an
+// entity's parsed content below its declaration in the document type
+// declaration, and each reference node points to the declaration as its
+// child; some axes follow that pointer (preceding:: walks down the last
+// child of each node before it) and id() finds IDs in entity content. A
+// declaration handed out could be moved into the element tree, and an
+// element moved into the content of an entity it refers to would make the
+// entity contain itself (reading its text then recurses without end).
+bool IsTreeNode(xmlNodePtr node) {
+    switch (node->type) {
+        case XML_DOCUMENT_NODE:
+        case XML_DOCUMENT_FRAG_NODE:
+            return true;
+        case XML_ELEMENT_NODE:
+        case XML_ATTRIBUTE_NODE:
+        case XML_TEXT_NODE:
+        case XML_CDATA_SECTION_NODE:
+        case XML_ENTITY_REF_NODE:
+        case XML_PI_NODE:
+        case XML_COMMENT_NODE:
+            break;
+        default:
+            return false;  // declarations; namespace nodes, which have no parent link
+    }
+    for (xmlNodePtr parent = node->parent; parent; parent = parent->parent) {
+        if (parent->type == XML_DOCUMENT_NODE || parent->type == XML_DOCUMENT_FRAG_NODE)
+            return true;
+        if (parent->type != XML_ELEMENT_NODE)
+            return false;
+    }
+    return true;
+}
+
 bool IsAncestorOrSelf(xmlNodePtr candidate, xmlNodePtr node) {
     for (; node; node = node->parent) {
         if (node == candidate)
@@ -595,8 +633,9 @@ HResult DomDocument::Evaluate(xmlNodePtr node, std::u16string_view query,
         const xmlNodeSetPtr set = result->nodesetval;
         out.reserve(static_cast<std::size_t>(set->nodeNr));
         for (int i = 0; i < set->nodeNr; ++i) {
-            // Namespace nodes are copies owned by the result: not offered.
-            if (set->nodeTab[i]->type != XML_NAMESPACE_DECL)
+            // Only nodes of the tree are offered: not namespace nodes (copies
+            // owned by the result), nor declarations and entity content.
+            if (IsTreeNode(set->nodeTab[i]))
                 out.push_back(set->nodeTab[i]);
         }
     }
@@ -680,9 +719,16 @@ HResult DomDocument::AppendChild(xmlNodePtr parent, IXMLDOMNode* child,
     if (!source)
         return E_INVALIDARG;  // documents and foreign objects
     xmlNodePtr node = source->Node();
-    if (node->type == XML_ATTRIBUTE_NODE || node->type == XML_DOCUMENT_NODE ||
-        node->type == XML_NAMESPACE_DECL || node->type == XML_DTD_NODE) {
-        return E_INVALIDARG;
+    switch (node->type) {
+        case XML_ELEMENT_NODE:
+        case XML_TEXT_NODE:
+        case XML_CDATA_SECTION_NODE:
+        case XML_ENTITY_REF_NODE:
+        case XML_PI_NODE:
+        case XML_COMMENT_NODE:
+            break;
+        default:
+            return E_INVALIDARG;  // attributes, documents, declarations
     }
     // This document changes; another source document is only read.
     DomDocument* other = source->Owner();
@@ -700,6 +746,11 @@ HResult DomDocument::AppendChild(xmlNodePtr parent, IXMLDOMNode* child,
         parent->type != XML_DOCUMENT_FRAG_NODE) {
         return E_INVALIDARG;
     }
+    // Nothing moves into, or out of, the document type declaration: below
+    // an entity's declaration, content that refers to the entity would make
+    // it contain itself. Checked under the locks, as moves change parents.
+    if (!IsTreeNode(parent) || !IsTreeNode(node))
+        return E_INVALIDARG;
     if (parent->type == XML_DOCUMENT_NODE) {
         if (node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE)
             return E_INVALIDARG;

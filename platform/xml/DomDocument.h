@@ -17,7 +17,9 @@
 // Loading keeps entity references as references, loads nothing external
 // and limits what the references expand to (kMaxEntityExpansion and
 // kEntityAmplification, as for the reader), so that reading the text of a
-// loaded tree or walking it as events stays bounded.
+// loaded tree or walking it as events stays bounded. The declarations, and
+// the entity content the references point to, stay out of reach: selections
+// leave them out and appending refuses them as child or parent.
 #pragma once
 
 #include <libxml/tree.h>

@@ -57,9 +57,10 @@ public:
     virtual HResult getOwnerDocument(ComPtr<IXMLDOMDocument>& document) = 0;
     virtual HResult getParentNode(ComPtr<IXMLDOMNode>& parent) = 0;
     // XPath 1.0 relative to this node, with the document's selection
-    // namespaces. An invalid expression gives XML_E_XPATH (description in
-    // the thread's error info); an expression that is not a node set gives
-    // E_INVALIDARG.
+    // namespaces. Only nodes of the document's tree are selected, never
+    // declarations or the content of declared entities. An invalid
+    // expression gives XML_E_XPATH (description in the thread's error
+    // info); an expression that is not a node set gives E_INVALIDARG.
     virtual HResult selectNodes(std::u16string_view query, ComPtr<IXMLDOMNodeList>& nodes) = 0;
     // The first match in document order; S_FALSE and null when none.
     virtual HResult selectSingleNode(std::u16string_view query, ComPtr<IXMLDOMNode>& node) = 0;
@@ -67,7 +68,9 @@ public:
     virtual HResult cloneNode(bool deep, ComPtr<IXMLDOMNode>& clone) = 0;
     // Appends `child` as the last child. A node of the same document is
     // moved; a node of another document is copied into this one. *appended
-    // (optional) receives the node now in the tree.
+    // (optional) receives the node now in the tree. Attributes, documents,
+    // declarations and nodes outside a tree (entity content) are refused
+    // with E_INVALIDARG, as a parent outside a tree is.
     virtual HResult appendChild(IXMLDOMNode* child, ComPtr<IXMLDOMNode>* appended) = 0;
 
 protected:

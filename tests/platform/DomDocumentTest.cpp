@@ -391,6 +391,132 @@ TEST(DomDocumentSafety, EntityExpansionIsBoundedAndNothingIsFetched) {
     EXPECT_EQ(walk.content->events.at(1), "start {}m m [{}a a=abab]");
 }
 
+// An internal subset whose entity holds markup, one element of which has an
+// ID. References stay reference nodes when the document loads; libxml2 keeps
+// the entity's parsed content below its declaration, in the document type
+// declaration, and the reference nodes point to it.
+const std::u16string kEntityDocument =
+    u"<!DOCTYPE r [<!ATTLIST i id ID #IMPLIED><!ENTITY e 'E<i id=\"x\">in</i>'>"
+    u"<!ENTITY f 'x'>]><r>&e;<c>&e;&f;</c><b/></r>";
+const std::u16string kEntityDocumentXml = u"<r>&e;<c>&e;&f;</c><b/></r>";
+
+// Whether `node` hangs in the tree: a node of the tree's kinds whose parents
+// are elements up to the document.
+testing::AssertionResult InTree(IXMLDOMNode* node) {
+    ComPtr<IXMLDOMNode> current(node);
+    for (bool first = true;; first = false) {
+        DomNodeType type{};
+        std::u16string name;
+        current->getNodeName(&name);
+        if (current->getNodeType(&type) != S_OK)
+            return testing::AssertionFailure() << "a node of no DOM type: " << U8(name);
+        if (type == DomNodeType::kDocument)
+            return testing::AssertionSuccess();
+        const bool allowed = first ? type != DomNodeType::kEntity &&
+                                         type != DomNodeType::kDocumentType &&
+                                         type != DomNodeType::kNotation
+                                   : type == DomNodeType::kElement;
+        if (!allowed)
+            return testing::AssertionFailure()
+                   << "reached " << U8(name) << " of type " << static_cast<int>(type);
+        ComPtr<IXMLDOMNode> parent;
+        if (current->getParentNode(parent) != S_OK)
+            return testing::AssertionFailure() << U8(name) << " is not attached";
+        current = parent;
+    }
+}
+
+// libxml2's axes follow the reference nodes into the entity's content
+// (preceding:: walks down the last child of each node before it), and id()
+// finds IDs of that content. Selections hold only nodes of the tree.
+TEST(DomDocumentSafety, QueriesSelectOnlyNodesOfTheTree) {
+    auto document = Load(kEntityDocument);
+    for (const std::u16string query :
+         {u"//b/preceding::node()", u"//b/preceding::text()", u"//b/preceding::i",
+          u"//b/preceding::i/@id", u"//c/preceding::node()", u"id('x')",
+          u"//b/preceding::node()/ancestor-or-self::node()", u"//node() | //@*"}) {
+        ComPtr<IXMLDOMNodeList> list;
+        ASSERT_EQ(document->selectNodes(query, list), S_OK) << U8(query);
+        ComPtr<IXMLDOMNode> node;
+        while (list->nextNode(node) == S_OK)
+            EXPECT_TRUE(InTree(node.Get())) << U8(query);
+        if (document->selectSingleNode(query, node) == S_OK) {
+            EXPECT_TRUE(InTree(node.Get())) << U8(query);
+        }
+    }
+    // Nodes of the tree are still found around the references.
+    const struct {
+        std::u16string_view query;
+        std::vector<std::string> texts;
+    } cases[] = {
+        {u"//node()", {"r=EinEinx", "c=Einx", "b="}},
+        {u"//c/following::node()", {"b="}},
+        {u"//b/preceding-sibling::node()", {"c=Einx"}},
+        {u"//b/ancestor::node()", {"#document=EinEinx", "r=EinEinx"}},
+    };
+    for (const auto& c : cases) {
+        ComPtr<IXMLDOMNodeList> list;
+        ASSERT_EQ(document->selectNodes(c.query, list), S_OK) << U8(c.query);
+        EXPECT_EQ(Texts(list.Get()), c.texts) << U8(c.query);
+    }
+}
+
+// Through a selection that reached into the entity (as queries following a
+// reference did), a caller got hold of the entity's declaration as the
+// parent of its content, and could append it to an element: the output
+// then carried the declaration, and the entity's text, inside the element.
+TEST(DomDocumentSafety, ADeclarationCannotBeAppendedToTheTree) {
+    auto document = Load(kEntityDocument);
+    ComPtr<IXMLDOMElement> root;
+    ASSERT_EQ(document->getDocumentElement(root), S_OK);
+    ComPtr<IXMLDOMNodeList> inside;
+    ASSERT_EQ(document->selectNodes(u"//b/preceding::node() | id('x')", inside), S_OK);
+    ComPtr<IXMLDOMNode> node;
+    while (inside->nextNode(node) == S_OK) {
+        ComPtr<IXMLDOMNode> parent;
+        if (node->getParentNode(parent) != S_OK)
+            continue;
+        DomNodeType type{};
+        if (parent->getNodeType(&type) != S_OK || type != DomNodeType::kElement) {
+            EXPECT_EQ(root->appendChild(parent.Get(), nullptr), E_INVALIDARG);
+        }
+    }
+    std::u16string xml;
+    document->getXml(&xml);
+    EXPECT_EQ(xml, kEntityDocumentXml);
+}
+
+// An element that refers to the entity, moved into the entity's own content,
+// made the entity contain a reference to itself: reading the text then
+// recursed until the stack overflowed. Nothing moves into an entity.
+TEST(DomDocumentSafety, NoMoveMakesAnEntityReferToItself) {
+    auto document = Load(kEntityDocument);
+    ComPtr<IXMLDOMNode> referring;
+    ASSERT_EQ(document->selectSingleNode(u"//c", referring), S_OK);
+    ComPtr<IXMLDOMNodeList> inside;
+    ASSERT_EQ(document->selectNodes(u"//b/preceding::* | id('x')", inside), S_OK);
+    ComPtr<IXMLDOMNode> target;
+    while (inside->nextNode(target) == S_OK) {
+        // Stops here, before a text read could recurse.
+        if (!InTree(target.Get())) {
+            ASSERT_EQ(target->appendChild(referring.Get(), nullptr), E_INVALIDARG);
+        }
+    }
+    std::u16string text, xml;
+    ASSERT_EQ(document->getText(&text), S_OK);
+    EXPECT_EQ(text, u"EinEinx");
+    document->getXml(&xml);
+    EXPECT_EQ(xml, kEntityDocumentXml);
+    // The element still moves within the tree, with its references.
+    ComPtr<IXMLDOMNode> last;
+    ASSERT_EQ(document->selectSingleNode(u"//b", last), S_OK);
+    ASSERT_EQ(last->appendChild(referring.Get(), nullptr), S_OK);
+    document->getXml(&xml);
+    EXPECT_EQ(xml, u"<r>&e;<b><c>&e;&f;</c></b></r>");
+    ASSERT_EQ(document->getText(&text), S_OK);
+    EXPECT_EQ(text, u"EinEinx");
+}
+
 TEST(DomDocument, PropertiesAreCheckedAndRemembered) {
     auto document = Create<IXMLDOMDocument2>(kClsidFreeThreadedDomDocument40);
     EXPECT_EQ(document->setProperty(u"NewParser", true), S_OK);
