@@ -304,8 +304,8 @@ TEST(DocumentLoad, FilesUrlsAndStreams) {
                       0);
               }),
               "File '" + dir.File("no such.xml") + "' not found.");
-    // http: URLs pass the input check; until the reader fetches them they
-    // fail with one error naming the URL.
+    // http: URLs pass the input check and are fetched by the reader; with
+    // nobody listening the load fails with one error naming the URL.
     const std::string http =
         ErrorOf([&] { doc->LoadFromFile(u"http://127.0.0.1:9/d.svg", nullptr, 0); });
     EXPECT_EQ(http.rfind("http://127.0.0.1:9/d.svg (", 0), 0u) << http;

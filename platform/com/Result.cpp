@@ -54,6 +54,8 @@ std::u16string_view ResultText(HResult hr) {
             return u"The text contains a character that XML cannot represent.";
         case XML_E_XPATH:
             return u"The XPath expression is not valid.";
+        case INET_E_DOWNLOAD_FAILURE:
+            return u"The download failed.";
         default:
             return {};
     }

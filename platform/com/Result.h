@@ -45,6 +45,9 @@ inline constexpr HResult XML_E_ENCODING = MakeResult(0x80040203);
 inline constexpr HResult XML_E_INVALID_CHAR = MakeResult(0x80040204);
 inline constexpr HResult XML_E_XPATH = MakeResult(0x80040205);
 
+// A document named by an http: or https: URL could not be fetched whole.
+inline constexpr HResult INET_E_DOWNLOAD_FAILURE = MakeResult(0x800C0008);
+
 constexpr bool Succeeded(HResult hr) {
     return hr >= 0;
 }

@@ -15,6 +15,7 @@
 #include <new>
 #include <vector>
 
+#include "platform/HttpDownload.h"
 #include "platform/com/ComError.h"
 #include "platform/com/FileStream.h"
 #include "platform/com/Stream.h"
@@ -32,6 +33,7 @@ using com::E_NOTIMPL;
 using com::E_POINTER;
 using com::E_UNEXPECTED;
 using com::Failed;
+using com::INET_E_DOWNLOAD_FAILURE;
 using com::S_OK;
 using com::XML_E_ENCODING;
 using com::XML_E_LIMIT;
@@ -1129,6 +1131,19 @@ HResult SaxReader::parseURL(std::u16string_view url) {
     const ComPtr<ISAXErrorHandler> errors = errors_;
     Session session(content.Get(), errors.Get(), namespacePrefixes_);
     session.SetSystemId(std::u16string(url));
+
+    if (HttpDownload::IsHttpUrl(url)) {
+        // Parsed as it arrives; the parser's own stop ends the transfer.
+        if (session.Begin(ToUtf8(url), false, charset_)) {
+            const HttpDownload::Result fetched = HttpDownload::Get(
+                ToUtf8(url),
+                [&](std::string_view piece) { return session.Feed(piece.data(), piece.size()); });
+            if (!fetched.ok)
+                session.FailInput(INET_E_DOWNLOAD_FAILURE, u"Cannot load '" + std::u16string(url) +
+                                                               u"': " + ToUtf16(fetched.errorText));
+        }
+        return session.Finish();
+    }
 
     std::u16string path;
     HResult hr = PathFromUrl(url, &path);

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/HttpDownload.h"
 #include "platform/Utf8.h"
 #include "platform/com/ComError.h"
 #include "platform/xml/SaxReader.h"
@@ -32,10 +33,11 @@ bool PathExists(std::u16string_view path) {
     return std::filesystem::exists(std::filesystem::path(platform::ToUtf8(path)), ignored);
 }
 
-// Before any parser object exists: an http: URL passes, a file: URL must
-// name a file that exists and opens, a path must exist.
+// Before any parser object exists: an http: or https: URL passes (the
+// reader fetches it), a file: URL must name a file that exists and opens, a
+// path must exist.
 void CheckInput(std::u16string_view pathOrUrl) {
-    if (pathOrUrl.starts_with(u"http:"))
+    if (platform::HttpDownload::IsHttpUrl(pathOrUrl))
         return;
     if (pathOrUrl.starts_with(u"file:")) {
         std::u16string path;

@@ -1,0 +1,112 @@
+#include "platform/HttpDownload.h"
+
+#include <curl/curl.h>
+
+#include <exception>
+#include <memory>
+
+#include "platform/HttpClient.h"
+
+namespace platform {
+namespace {
+
+struct EasyCleanup {
+    void operator()(CURL* handle) const noexcept { curl_easy_cleanup(handle); }
+};
+struct ListCleanup {
+    void operator()(curl_slist* list) const noexcept { curl_slist_free_all(list); }
+};
+
+struct Transfer {
+    const HttpDownload::Sink* sink;
+    bool stopped = false;
+    std::exception_ptr failure;  // thrown by the sink, raised again after cleanup
+};
+
+std::size_t OnBody(char* data, std::size_t, std::size_t count, void* context) {
+    auto& transfer = *static_cast<Transfer*>(context);
+    try {
+        if ((*transfer.sink)(std::string_view(data, count)))
+            return count;
+        transfer.stopped = true;
+    } catch (...) {
+        transfer.failure = std::current_exception();
+    }
+    return 0;  // ends the transfer with CURLE_WRITE_ERROR
+}
+
+}  // namespace
+
+bool HttpDownload::IsHttpUrl(std::u16string_view url) {
+    const auto startsWith = [url](std::u16string_view scheme) {
+        if (url.size() < scheme.size())
+            return false;
+        for (std::size_t i = 0; i < scheme.size(); ++i) {
+            char16_t c = url[i];
+            if (c >= u'A' && c <= u'Z')
+                c = static_cast<char16_t>(c - u'A' + u'a');
+            if (c != scheme[i])
+                return false;
+        }
+        return true;
+    };
+    return startsWith(u"http:") || startsWith(u"https:");
+}
+
+HttpDownload::Result HttpDownload::Get(std::string_view url, const Sink& sink) {
+    Result result;
+    static const CURLcode initialised = curl_global_init(CURL_GLOBAL_DEFAULT);
+    const std::unique_ptr<CURL, EasyCleanup> easy(initialised == CURLE_OK ? curl_easy_init()
+                                                                          : nullptr);
+    if (!easy) {
+        result.errorText =
+            curl_easy_strerror(initialised == CURLE_OK ? CURLE_FAILED_INIT : initialised);
+        return result;
+    }
+    std::unique_ptr<curl_slist, ListCleanup> headers;
+    for (const char* header : {"Pragma: no-cache", "Cache-Control: no-cache"}) {
+        curl_slist* longer = curl_slist_append(headers.get(), header);
+        if (!longer) {
+            result.errorText = curl_easy_strerror(CURLE_OUT_OF_MEMORY);
+            return result;
+        }
+        headers.release();
+        headers.reset(longer);
+    }
+    const HttpClient::Timeouts timeouts = HttpClient::CurrentTimeouts();
+    const std::string target(url);
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    Transfer transfer{&sink, false, nullptr};
+    CURL* handle = easy.get();
+    // Options that only fail without memory or with a libcurl too old for
+    // them; either way the transfer below reports it.
+    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl_easy_setopt(handle, CURLOPT_URL, target.c_str());
+    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(handle, CURLOPT_MAXREDIRS, kMaxRedirects);
+    curl_easy_setopt(handle, CURLOPT_FAILONERROR, 1L);
+    curl_easy_setopt(handle, CURLOPT_USERAGENT, "client");
+    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
+    curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS,
+                     static_cast<long>(timeouts.connect.count()));
+    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, static_cast<long>(timeouts.stall.count()));
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, OnBody);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
+
+    const CURLcode code = curl_easy_perform(handle);
+    if (transfer.failure)
+        std::rethrow_exception(transfer.failure);
+    if (code == CURLE_OK || (code == CURLE_WRITE_ERROR && transfer.stopped)) {
+        result.ok = true;
+        return result;
+    }
+    result.errorText = errorBuffer[0] ? errorBuffer : curl_easy_strerror(code);
+    return result;
+}
+
+}  // namespace platform
