@@ -13,11 +13,20 @@ System::String Text(std::u16string_view text) {
 }  // namespace
 
 void NamespaceScope::Local::Pin(std::u16string_view prefix) {
-    pinned_.insert(Text(prefix));
+    if (IsPinned(prefix))
+        return;
+    if (pinnedCount_ < kInlinePins)
+        pinned_[pinnedCount_++].assign(prefix);
+    else
+        morePinned_.emplace_back(prefix);
 }
 
 bool NamespaceScope::Local::IsPinned(std::u16string_view prefix) const {
-    return pinned_.find(Text(prefix)) != pinned_.end();
+    for (std::size_t i = 0; i < pinnedCount_; ++i) {
+        if (pinned_[i] == prefix)
+            return true;
+    }
+    return std::find(morePinned_.begin(), morePinned_.end(), prefix) != morePinned_.end();
 }
 
 bool NamespaceScope::IsInScope(std::u16string_view prefix) const {
@@ -25,7 +34,7 @@ bool NamespaceScope::IsInScope(std::u16string_view prefix) const {
 }
 
 const System::String* NamespaceScope::FindUri(std::u16string_view prefix) const {
-    const auto found = declared_.find(Text(prefix));
+    const auto found = declared_.find(prefix);
     return found == declared_.end() ? nullptr : &found->second;
 }
 
@@ -50,7 +59,7 @@ void NamespaceScope::Declare(std::u16string_view prefix, std::u16string_view uri
                                        : std::optional<System::String>(outer->second));
     }
     declared_[key] = Text(uri);
-    local.pinned_.insert(key);
+    local.Pin(prefix);
 }
 
 void NamespaceScope::End(Local& local) {
@@ -61,7 +70,8 @@ void NamespaceScope::End(Local& local) {
             declared_.erase(prefix);
     }
     local.hidden_.clear();
-    local.pinned_.clear();
+    local.pinnedCount_ = 0;
+    local.morePinned_.clear();
 }
 
 void NamespaceScope::OmitNamespace(std::u16string_view uri) {

@@ -20,7 +20,7 @@
 
 #include <map>
 #include <optional>
-#include <set>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -30,7 +30,17 @@ class NamespaceScope {
 public:
     // Prefix -> namespace URI, in System::String order; the default
     // namespace is the empty prefix.
-    using PrefixMap = std::map<System::String, System::String>;
+    // Found by any text view, so that a lookup makes no string.
+    struct ByText {
+        using is_transparent = void;
+        static std::u16string_view View(const System::String& text) { return text.View(); }
+        static std::u16string_view View(std::u16string_view text) { return text; }
+        template <class A, class B>
+        bool operator()(const A& a, const B& b) const noexcept {
+            return View(a) < View(b);
+        }
+    };
+    using PrefixMap = std::map<System::String, System::String, ByText>;
 
     // What one element did with prefixes: the declarations it made, with
     // the bindings they hid, and the prefixes whose meaning is settled on
@@ -45,8 +55,13 @@ public:
         friend class NamespaceScope;
         // Prefix -> the URI it had outside the element; none when it was
         // unbound there.
-        std::map<System::String, std::optional<System::String>> hidden_;
-        std::set<System::String> pinned_;
+        std::map<System::String, std::optional<System::String>, ByText> hidden_;
+        // An element pins one or two prefixes as a rule: those live here
+        // (short ones without any allocation), the rest in morePinned_.
+        static constexpr std::size_t kInlinePins = 2;
+        std::u16string pinned_[kInlinePins];
+        std::size_t pinnedCount_ = 0;
+        std::vector<std::u16string> morePinned_;
     };
 
     // A prefix is in scope while it has a binding.

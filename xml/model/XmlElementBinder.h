@@ -53,6 +53,7 @@ public:
     void Collect(XmlBaseAttribute& member, XmlObjectList<XmlObject>& list) const override {
         auto& slot = static_cast<M&>(member);
         if constexpr (requires { slot.Append(SmartPtr<ChildType>()); }) {
+            list.reserve(list.size() + slot.size());
             for (const auto& child : slot)
                 list.Append(SmartPtr<XmlObject>(child.Get()));
         } else if (slot.Get()) {
