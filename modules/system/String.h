@@ -108,4 +108,18 @@ private:
     SmartPtr<StringBuffer> buffer_;
 };
 
+// Orders String keys of a map by their code units and finds them by any
+// text view, so that a lookup makes no string:
+//   std::map<System::String, Value, System::TextLess> table;
+//   table.find(std::u16string_view(u"key"));
+struct TextLess {
+    using is_transparent = void;
+    static std::u16string_view View(const String& text) noexcept { return text.View(); }
+    static std::u16string_view View(std::u16string_view text) noexcept { return text; }
+    template <class A, class B>
+    bool operator()(const A& a, const B& b) const noexcept {
+        return View(a) < View(b);
+    }
+};
+
 }  // namespace System

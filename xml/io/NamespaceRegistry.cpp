@@ -28,18 +28,8 @@ constexpr ModuleEntry kModules[] = {
 
 // Found by any text view: a lookup for each child element of a loaded
 // document makes no string.
-struct ByText {
-    using is_transparent = void;
-    static std::u16string_view View(const System::String& text) { return text.View(); }
-    static std::u16string_view View(std::u16string_view text) { return text; }
-    template <class A, class B>
-    bool operator()(const A& a, const B& b) const noexcept {
-        return View(a) < View(b);
-    }
-};
-
-std::map<System::String, XmlNamespace*, ByText>& Registry() {
-    static std::map<System::String, XmlNamespace*, ByText> registry;
+std::map<System::String, XmlNamespace*, System::TextLess>& Registry() {
+    static std::map<System::String, XmlNamespace*, System::TextLess> registry;
     return registry;
 }
 

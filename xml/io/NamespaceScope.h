@@ -31,16 +31,7 @@ public:
     // Prefix -> namespace URI, in System::String order; the default
     // namespace is the empty prefix.
     // Found by any text view, so that a lookup makes no string.
-    struct ByText {
-        using is_transparent = void;
-        static std::u16string_view View(const System::String& text) { return text.View(); }
-        static std::u16string_view View(std::u16string_view text) { return text; }
-        template <class A, class B>
-        bool operator()(const A& a, const B& b) const noexcept {
-            return View(a) < View(b);
-        }
-    };
-    using PrefixMap = std::map<System::String, System::String, ByText>;
+    using PrefixMap = std::map<System::String, System::String, System::TextLess>;
 
     // What one element did with prefixes: the declarations it made, with
     // the bindings they hid, and the prefixes whose meaning is settled on
@@ -55,7 +46,7 @@ public:
         friend class NamespaceScope;
         // Prefix -> the URI it had outside the element; none when it was
         // unbound there.
-        std::map<System::String, std::optional<System::String>, ByText> hidden_;
+        std::map<System::String, std::optional<System::String>, System::TextLess> hidden_;
         // An element pins one or two prefixes as a rule: those live here
         // (short ones without any allocation), the rest in morePinned_.
         static constexpr std::size_t kInlinePins = 2;
