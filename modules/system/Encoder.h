@@ -18,6 +18,8 @@ public:
     // Bytes up to the first zero byte, each becoming the code unit of the
     // same value. A null pointer gives an empty text.
     static std::u16string NarrowToUtf16(const char* narrow);
+    // Every byte of the view, zero bytes included: the caller has decided
+    // where the text ends.
     static std::u16string NarrowToUtf16(std::string_view narrow);
     // The null string for a null pointer or an empty text.
     static String NarrowToString(const char* narrow);
