@@ -187,6 +187,13 @@ void WriteElement(const XmlElementTypeInfo& elementType, XmlObject* object,
                   ISAXContentHandler* handler, IMXAttributes* attributes, NamespaceScope& scope) {
     if (!object || !object->IsWritable())
         return;
+    const ObjectTypeInfo& type = object->GetTypeInfo();
+    // A text object is bare character data: no tag, so no prefix to bind.
+    if (const auto* texts = Members(type, KindText); texts && !texts->empty()) {
+        static_cast<const XmlTextAttributeTypeInfo&>(*(*texts)[0]).WriteText(object, handler);
+        return;
+    }
+
     ThrowIfFailed(attributes->clear());
     NamespaceScope::Local local;
     const std::u16string_view prefix = elementType.GetWrittenPrefix();
@@ -203,13 +210,6 @@ void WriteElement(const XmlElementTypeInfo& elementType, XmlObject* object,
                 local.Pin(declared);
             }
         }
-    }
-
-    const ObjectTypeInfo& type = object->GetTypeInfo();
-    if (const auto* texts = Members(type, KindText); texts && !texts->empty()) {
-        static_cast<const XmlTextAttributeTypeInfo&>(*(*texts)[0]).WriteText(object, handler);
-        scope.End(local);
-        return;
     }
 
     for (std::uint32_t kind : {KindAttribute, KindAttributeGroup, KindAttributeFallback}) {
