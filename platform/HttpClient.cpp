@@ -1,13 +1,14 @@
 #include "platform/HttpClient.h"
 
 #include <arpa/inet.h>
-#include <curl/curl.h>
 #include <netinet/in.h>
 
 #include <atomic>
 #include <charconv>
 #include <memory>
 #include <new>
+
+#include "platform/CurlHandles.h"
 
 namespace platform {
 
@@ -55,30 +56,10 @@ namespace {
 std::atomic<std::int64_t> g_connectMilliseconds{HttpClient::kDefaultTimeouts.connect.count()};
 std::atomic<std::int64_t> g_stallSeconds{HttpClient::kDefaultTimeouts.stall.count()};
 
-struct EasyCleanup {
-    void operator()(CURL* handle) const noexcept { curl_easy_cleanup(handle); }
-};
-struct UrlCleanup {
-    void operator()(CURLU* handle) const noexcept { curl_url_cleanup(handle); }
-};
-struct ListCleanup {
-    void operator()(curl_slist* list) const noexcept { curl_slist_free_all(list); }
-};
-struct CurlFree {
-    void operator()(char* text) const noexcept { curl_free(text); }
-};
-using EasyHandle = std::unique_ptr<CURL, EasyCleanup>;
-using UrlHandle = std::unique_ptr<CURLU, UrlCleanup>;
-using HeaderList = std::unique_ptr<curl_slist, ListCleanup>;
-using CurlText = std::unique_ptr<char, CurlFree>;
-
-// Once per process. libcurl 7.84 and later make this call thread-safe by
-// itself; the static also keeps it from running more than once. The
-// libraries' global state then lives until the process ends.
-CURLcode GlobalInit() {
-    static const CURLcode code = curl_global_init(CURL_GLOBAL_DEFAULT);
-    return code;
-}
+using curl::EasyHandle;
+using curl::GlobalInit;
+using curl::HeaderList;
+using curl::UrlHandle;
 
 // What the callbacks collect while the exchange runs.
 struct Exchange {
@@ -117,7 +98,7 @@ std::string GetPart(CURLU* url, CURLUPart part) {
     char* text = nullptr;
     if (curl_url_get(url, part, &text, 0) != CURLUE_OK)
         return {};
-    return CurlText(text).get();
+    return curl::Text(text).get();
 }
 
 // libcurl's parser is lenient about slashes ("http:///x" names the host "x")
@@ -227,11 +208,8 @@ HttpClient::Result HttpClient::Post(std::string_view url, std::string_view proxy
     // add for a POST body; the other lines are sent as written.
     for (const char* line : {"Accept: */*", "Pragma: no-cache", "Cache-Control: no-cache",
                              "Expect:", "Content-Type:"}) {
-        curl_slist* list = curl_slist_append(headers.get(), line);
-        if (list == nullptr)
+        if (!curl::AppendHeader(headers, line))
             return failed(Failure::kRequest, curl_easy_strerror(CURLE_OUT_OF_MEMORY));
-        if (!headers)
-            headers.reset(list);
     }
     // A zero-length body still needs a pointer for libcurl to send
     // "Content-Length: 0" rather than read a body from standard input.

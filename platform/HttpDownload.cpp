@@ -1,21 +1,13 @@
 #include "platform/HttpDownload.h"
 
-#include <curl/curl.h>
-
 #include <exception>
 #include <memory>
 
+#include "platform/CurlHandles.h"
 #include "platform/HttpClient.h"
 
 namespace platform {
 namespace {
-
-struct EasyCleanup {
-    void operator()(CURL* handle) const noexcept { curl_easy_cleanup(handle); }
-};
-struct ListCleanup {
-    void operator()(curl_slist* list) const noexcept { curl_slist_free_all(list); }
-};
 
 struct Transfer {
     const HttpDownload::Sink* sink;
@@ -55,23 +47,19 @@ bool HttpDownload::IsHttpUrl(std::u16string_view url) {
 
 HttpDownload::Result HttpDownload::Get(std::string_view url, const Sink& sink) {
     Result result;
-    static const CURLcode initialised = curl_global_init(CURL_GLOBAL_DEFAULT);
-    const std::unique_ptr<CURL, EasyCleanup> easy(initialised == CURLE_OK ? curl_easy_init()
-                                                                          : nullptr);
+    const CURLcode initialised = curl::GlobalInit();
+    const curl::EasyHandle easy(initialised == CURLE_OK ? curl_easy_init() : nullptr);
     if (!easy) {
         result.errorText =
             curl_easy_strerror(initialised == CURLE_OK ? CURLE_FAILED_INIT : initialised);
         return result;
     }
-    std::unique_ptr<curl_slist, ListCleanup> headers;
+    curl::HeaderList headers;
     for (const char* header : {"Pragma: no-cache", "Cache-Control: no-cache"}) {
-        curl_slist* longer = curl_slist_append(headers.get(), header);
-        if (!longer) {
+        if (!curl::AppendHeader(headers, header)) {
             result.errorText = curl_easy_strerror(CURLE_OUT_OF_MEMORY);
             return result;
         }
-        headers.release();
-        headers.reset(longer);
     }
     const HttpClient::Timeouts timeouts = HttpClient::CurrentTimeouts();
     const std::string target(url);
