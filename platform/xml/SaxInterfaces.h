@@ -178,6 +178,10 @@ public:
     virtual HResult putOutput(IUnknown* destination) = 0;
     // The text produced so far; E_UNEXPECTED when the output is not text.
     virtual HResult getOutput(std::u16string* text) = 0;
+    // Moves the text produced so far out and starts the text output empty
+    // again: what a caller that wants the text once takes instead of a
+    // copy. E_UNEXPECTED when the output is not text.
+    virtual HResult takeOutput(std::u16string* text) = 0;
     virtual HResult putEncoding(std::u16string_view encoding) = 0;
     virtual HResult getEncoding(std::u16string* encoding) = 0;
     virtual HResult putIndent(bool indent) = 0;

@@ -98,6 +98,16 @@ HResult XmlWriter::getOutput(std::u16string* text) {
     return S_OK;
 }
 
+HResult XmlWriter::takeOutput(std::u16string* text) {
+    if (!text)
+        return E_POINTER;
+    if (target_ != Target::kText)
+        return E_UNEXPECTED;
+    *text = std::move(text_);
+    text_.clear();
+    return S_OK;
+}
+
 HResult XmlWriter::putEncoding(std::u16string_view encoding) {
     if (encoding.empty())
         return E_INVALIDARG;

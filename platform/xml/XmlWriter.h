@@ -48,6 +48,7 @@ public:
     // IMXWriter
     HResult putOutput(IUnknown* destination) override;
     HResult getOutput(std::u16string* text) override;
+    HResult takeOutput(std::u16string* text) override;
     HResult putEncoding(std::u16string_view encoding) override;
     HResult getEncoding(std::u16string* encoding) override;
     HResult putIndent(bool indent) override;

@@ -62,6 +62,17 @@ TEST(XmlWriter, WritesTextWithDeclarationAndEscaping) {
     rig.writer->getOutput(&text);
     EXPECT_EQ(text, kSampleBody);
 
+    // Taking the text hands over what getOutput shows and leaves the
+    // writer's text empty for the next document.
+    std::u16string taken;
+    ASSERT_EQ(rig.writer->takeOutput(&taken), S_OK);
+    EXPECT_EQ(taken, kSampleBody);
+    rig.writer->getOutput(&taken);
+    EXPECT_EQ(taken, u"");
+    rig.WriteSample();
+    rig.writer->takeOutput(&taken);
+    EXPECT_EQ(taken, kSampleBody);
+
     // What the writer produced reads back to the same events.
     ReaderRig reader;
     ASSERT_EQ(reader.reader->parse(text), S_OK);
@@ -121,6 +132,7 @@ TEST(XmlWriter, EncodesStreamOutput) {
         EXPECT_EQ(stream->Contents(), c.expected) << U8(c.encoding);
         std::u16string text;
         EXPECT_EQ(rig.writer->getOutput(&text), E_UNEXPECTED);
+        EXPECT_EQ(rig.writer->takeOutput(&text), E_UNEXPECTED);
     }
     WriterRig rig;
     EXPECT_EQ(rig.writer->putEncoding(u"no-such-encoding"), platform::com::XML_E_ENCODING);

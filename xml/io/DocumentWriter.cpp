@@ -109,7 +109,11 @@ void WriteXmlAttribute(const XmlAttributeTypeInfo& description, XmlObject* objec
     const std::u16string_view uri = description.GetNamespaceUri();
     if (!uri.empty() && scope.IsOmitted(uri))
         return;
-    std::u16string value;
+    // One buffer per thread for every formatted value: the attribute list
+    // copies it, so a fresh string per attribute would be an allocation for
+    // nothing.
+    thread_local std::u16string value;
+    value.clear();
     ValueText record{1, kValueTextProduce, value};
     description.GetBinder()->ToText(member, record);
 

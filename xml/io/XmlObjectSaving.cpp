@@ -61,7 +61,7 @@ void Write(XmlObject& root, const Writer& writer, bool omitFrameworkNamespace) {
 
 System::String TextOutput(IMXWriter& writer) {
     std::u16string text;
-    ThrowIfFailed(writer.getOutput(&text));
+    ThrowIfFailed(writer.takeOutput(&text));
     return System::String(std::move(text));
 }
 
