@@ -192,6 +192,7 @@ void WriteElement(const XmlElementTypeInfo& elementType, XmlObject* object,
     if (!object || !object->IsWritable())
         return;
     const ObjectTypeInfo& type = object->GetTypeInfo();
+    type.PrefetchInstance(object);
     // A text object is bare character data: no tag, so no prefix to bind.
     if (const auto* texts = Members(type, KindText); texts && !texts->empty()) {
         static_cast<const XmlTextAttributeTypeInfo&>(*(*texts)[0]).WriteText(object, handler);

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -44,6 +45,21 @@ public:
     // Unique in the process; equal numbers mean exactly the same class.
     std::uint32_t GetTypeNumber() const noexcept { return typeNumber_; }
 
+    // The size of the class's objects, when the class description knows it
+    // (0 otherwise).
+    std::size_t GetInstanceSize() const noexcept { return instanceSize_; }
+    void SetInstanceSize(std::size_t size) noexcept { instanceSize_ = size; }
+    // Asks the processor to start loading the whole of `object`. The walks
+    // over a loaded tree (attaching it, writing it) visit every member of
+    // every object, and most objects are no longer in any cache by then:
+    // one request per cache line up front lets the loads overlap instead of
+    // waiting for memory once per member.
+    void PrefetchInstance(const void* object) const noexcept {
+        const char* bytes = static_cast<const char*>(object);
+        for (std::size_t at = 0; at < instanceSize_; at += 64)
+            __builtin_prefetch(bytes + at);
+    }
+
 private:
     struct KindTables {
         AttributeTypeInfoList all;
@@ -57,4 +73,5 @@ private:
 
     std::array<KindTables, kKindCount> kinds_;
     std::uint32_t typeNumber_;
+    std::size_t instanceSize_ = 0;
 };

@@ -98,6 +98,7 @@ template <class C>
 XmlObjectTypeInfo& TypeInfoOf() {
     static XmlObjectTypeInfo& info = []() -> XmlObjectTypeInfo& {
         static XmlObjectTypeInfo storage;
+        storage.SetInstanceSize(sizeof(C));
         C::DescribeClass(storage);
         return storage;
     }();

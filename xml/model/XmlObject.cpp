@@ -51,6 +51,7 @@ void XmlObject::SetParent(XmlObject* parent) {
 
 void XmlObject::InitializeMembers() {
     const ObjectTypeInfo& type = GetTypeInfo();
+    type.PrefetchInstance(this);
     for (const std::uint32_t kind : {KindAttribute, KindAttributeGroup}) {
         const auto* members = type.GetMemberDescriptions(kind);
         if (!members)

@@ -4,6 +4,8 @@
 // and ends the walk there.
 #pragma once
 
+#include <cstddef>
+
 #include "xml/model/Attribute.h"
 #include "xml/model/AttributeClassTypeInfo.h"
 #include "xml/model/SmartPtr.h"
@@ -18,7 +20,13 @@ public:
         return AttributeClassTypeInfo<XmlObjectList>();
     }
     void SetOwner(XmlObject* owner) override {
-        for (auto& child : *this)
-            child->SetParent(owner);
+        const std::size_t count = this->size();
+        for (std::size_t at = 0; at < count; ++at) {
+            // Most children are leaves: the next one's header is on its way
+            // while this one is attached.
+            if (at + 1 < count)
+                __builtin_prefetch((*this)[at + 1].Get());
+            (*this)[at]->SetParent(owner);
+        }
     }
 };
