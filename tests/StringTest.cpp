@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <unordered_map>
 
 #include "RecordingListener.h"
 #include "modules/system/Encoder.h"
@@ -239,6 +240,30 @@ TEST(String, EmbeddedNullsStopPointerOperationsOnly) {
     EXPECT_FALSE(s == u"a");  // lengths differ
     EXPECT_EQ(s, String(u"a\0b", 3));
     EXPECT_EQ(s.IndexOf(u'b'), 2);
+}
+
+TEST(String, SameTextComparesEveryUnitAtEveryLength) {
+    // Short texts are compared unit by unit, longer ones in blocks: a
+    // difference anywhere, at any length, tells them apart.
+    for (std::size_t length = 0; length < 40; ++length) {
+        const std::u16string text(length, u'\u4e00');
+        EXPECT_TRUE(System::SameText(text, std::u16string(text))) << length;
+        EXPECT_FALSE(System::SameText(text, text + u'x')) << length;
+        for (std::size_t at = 0; at < length; ++at) {
+            std::u16string other = text;
+            other[at] = u'\u4e01';
+            EXPECT_FALSE(System::SameText(text, other)) << length << " at " << at;
+        }
+    }
+}
+
+TEST(String, TextKeyedHashMapsFindByView) {
+    std::unordered_map<std::u16string, int, System::TextHash, System::TextEqual> table;
+    table[u"rect"] = 1;
+    table[u"http://www.w3.org/2000/svg"] = 2;
+    EXPECT_EQ(table.find(std::u16string_view(u"rect"))->second, 1);
+    EXPECT_EQ(table.find(std::u16string_view(u"http://www.w3.org/2000/svg"))->second, 2);
+    EXPECT_EQ(table.find(std::u16string_view(u"rec")), table.end());
 }
 
 }  // namespace

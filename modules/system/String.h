@@ -8,6 +8,8 @@
 
 #include <compare>
 #include <cstdint>
+#include <cstring>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -119,6 +121,40 @@ struct TextLess {
     template <class A, class B>
     bool operator()(const A& a, const B& b) const noexcept {
         return View(a) < View(b);
+    }
+};
+
+// True when both texts hold the same code units. The library's own
+// comparison of UTF-16 text goes one unit at a time; this one compares the
+// bytes in blocks, which pays on the long texts that are compared most
+// often (namespace URIs, on every element of a document).
+inline bool SameText(std::u16string_view a, std::u16string_view b) noexcept {
+    const std::size_t size = a.size();
+    if (size != b.size())
+        return false;
+    if (size >= 8)
+        return std::memcmp(a.data(), b.data(), size * sizeof(char16_t)) == 0;
+    for (std::size_t at = 0; at < size; ++at) {
+        if (a[at] != b[at])
+            return false;
+    }
+    return true;
+}
+
+// Hashes and compares text keys of an unordered map, found by any text
+// view:
+//   std::unordered_map<std::u16string, Value, System::TextHash,
+//                      System::TextEqual> table;
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::u16string_view text) const noexcept {
+        return std::hash<std::u16string_view>{}(text);
+    }
+};
+struct TextEqual {
+    using is_transparent = void;
+    bool operator()(std::u16string_view a, std::u16string_view b) const noexcept {
+        return SameText(a, b);
     }
 };
 

@@ -1,6 +1,6 @@
 #include "platform/xml/StartTagScanner.h"
 
-#include <algorithm>
+#include <array>
 
 namespace platform::xml {
 
@@ -14,6 +14,18 @@ bool StartTagScanner::EndsWithDoubled(char mark, char c) noexcept {
     return ends;
 }
 
+namespace {
+
+// The bytes that end a run of names and spaces inside a start tag.
+constexpr auto kStopsInTag = [] {
+    std::array<bool, 256> stops{};
+    for (const unsigned char c : {'"', '\'', '=', '>'})
+        stops[c] = true;
+    return stops;
+}();
+
+}  // namespace
+
 bool StartTagScanner::Scan(std::string_view bytes) noexcept {
     if (first_ && !bytes.empty()) {
         first_ = false;
@@ -25,20 +37,58 @@ bool StartTagScanner::Scan(std::string_view bytes) noexcept {
             state_ = State::kOff;
     }
     static constexpr std::string_view kCDataOpen = "[CDATA[";
-    for (std::size_t at = 0; at < bytes.size(); ++at) {
-        // Character data and quoted values are most of a document: skip to
-        // the byte that can change the state, counting the lines passed.
-        if (state_ == State::kText || (state_ == State::kStartTag && quote_)) {
-            const char stop = state_ == State::kText ? '<' : quote_;
-            std::size_t next = bytes.find(stop, at);
-            if (next == std::string_view::npos)
-                next = bytes.size();
-            line_ += static_cast<std::int32_t>(
-                std::count(bytes.begin() + at, bytes.begin() + next, '\n'));
-            if (next == bytes.size())
-                break;
-            at = next;
+    const char* const data = bytes.data();
+    const std::size_t size = bytes.size();
+    for (std::size_t at = 0; at < size; ++at) {
+        // Character data and the inside of tags are nearly all of a
+        // document: they are read in tight loops that stop only at a byte
+        // that can change the state, counting the lines passed. (Most runs
+        // are a few bytes long, too short for a library search to pay.)
+        std::int32_t lines = 0;
+        if (state_ == State::kText) {
+            while (at < size && data[at] != '<')
+                lines += data[at++] == '\n';
+        } else if (state_ == State::kStartTag) {
+            // Names, values and equal signs, up to the tag's '>' (which the
+            // switch below takes).
+            char quote = quote_;
+            std::size_t equals = equals_;
+            while (at < size) {
+                if (quote) {
+                    while (at < size && data[at] != quote)
+                        lines += data[at++] == '\n';
+                    if (at == size)
+                        break;
+                    quote = 0;
+                    ++at;
+                    continue;
+                }
+                while (at < size && !kStopsInTag[static_cast<unsigned char>(data[at])])
+                    lines += data[at++] == '\n';
+                if (at == size)
+                    break;
+                const char c = data[at];
+                if (c == '>')
+                    break;
+                if (c == '=') {
+                    if (++equals > kMaxAttributesPerElement) {
+                        line_ += lines;
+                        return false;
+                    }
+                } else {
+                    quote = c;
+                }
+                ++at;
+            }
+            quote_ = quote;
+            equals_ = equals;
+        } else if (state_ == State::kEndTag) {
+            while (at < size && data[at] != '>')
+                lines += data[at++] == '\n';
         }
+        line_ += lines;
+        if (at == size)
+            break;
         const char c = bytes[at];
         if (c == '\n')
             ++line_;

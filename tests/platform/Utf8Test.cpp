@@ -33,6 +33,29 @@ TEST(Utf8, MalformedInputBecomesReplacementCharacters) {
     }
 }
 
+TEST(Utf8, LongTextsConvertPieceByPieceAtEveryAlignment) {
+    // ASCII runs are converted in blocks: a sequence of another kind may
+    // start at any offset of a block, and the result is appended.
+    const struct {
+        std::string bytes;
+        std::u16string units;
+    } pieces[] = {
+        {"\xC3\xA9", u"\u00e9"}, {"\xE2\x82\xAC", u"\u20ac"}, {"\xF0\x9F\x98\x80", u"\U0001F600"},
+        {"\xFF", u"\uFFFD"},     {"\xE2\x82", u"\uFFFD"},
+    };
+    for (const auto& piece : pieces) {
+        for (std::size_t lead = 0; lead < 18; ++lead) {
+            const std::string ascii(lead, 'a');
+            const std::string tail = "0123456789abcdefXYZ";
+            std::u16string out = u"kept";
+            platform::AppendUtf16(out, ascii + piece.bytes + tail + piece.bytes);
+            const std::u16string expected = u"kept" + std::u16string(ascii.begin(), ascii.end()) +
+                                            piece.units + u"0123456789abcdefXYZ" + piece.units;
+            EXPECT_EQ(out, expected) << lead;
+        }
+    }
+}
+
 TEST(Utf8, UnpairedSurrogatesBecomeReplacementCharacters) {
     const std::u16string lone_high = {0xD800, u'x'};
     const std::u16string lone_low = {0xDC00};

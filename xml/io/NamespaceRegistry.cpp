@@ -7,6 +7,7 @@
 #include <string>
 
 #include "modules/system/ModulePath.h"
+#include "modules/system/String.h"
 #include "platform/ModuleResources.h"
 #include "services/CoreError.h"
 #include "services/Logger.h"
@@ -76,7 +77,7 @@ XmlNamespace* LookupNamespace(const System::String& uri) {
 XmlNamespace* LookupNamespace(std::u16string_view uri) {
     LastLookup& last = t_last;
     if (last.found && last.generation == g_generation.load(std::memory_order_acquire) &&
-        last.uri == uri)
+        System::SameText(last.uri, uri))
         return last.found;
     std::lock_guard guard(RegistryLock());
     if (XmlNamespace* found = Find(uri)) {

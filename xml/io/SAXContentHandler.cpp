@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "modules/system/Exception.h"
+#include "modules/system/String.h"
 #include "services/CoreError.h"
 #include "services/Logger.h"
 #include "xml/io/LoaderSettings.h"
@@ -60,6 +61,9 @@ XmlObject* CreateChildElement(const XmlElementTypeInfo& parentType, XmlObject* p
             wildcard = slot;
             continue;
         }
+        // Most slots differ by the local name: passed over without the call.
+        if (!System::SameText(slot->GetLocalName(), localName))
+            continue;
         if (XmlObject* child = slot->CreateChild(parent, root, namespaceUri, localName,
                                                  qualifiedName, attributes, validator, position))
             return child;

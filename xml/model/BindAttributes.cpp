@@ -1,5 +1,6 @@
 #include "xml/model/BindAttributes.h"
 
+#include "modules/system/String.h"
 #include "platform/com/ComError.h"
 #include "platform/xml/SaxInterfaces.h"
 #include "xml/io/LoaderSettings.h"
@@ -16,8 +17,10 @@ bool OfferAttribute(XmlObject& object, XmlObject* root, std::u16string_view name
     const ObjectTypeInfo& type = object.GetTypeInfo();
     if (const auto* descriptions = type.GetDescriptions(KindAttribute)) {
         for (const auto& description : *descriptions) {
-            if (static_cast<XmlAttributeTypeInfo*>(description.Get())
-                    ->TryBindValue(&object, root, namespaceUri, localName, attributes, index))
+            const auto* attribute = static_cast<XmlAttributeTypeInfo*>(description.Get());
+            if (!attribute->MightTake(localName))
+                continue;
+            if (attribute->TryBindValue(&object, root, namespaceUri, localName, attributes, index))
                 return true;
         }
     }
@@ -45,7 +48,7 @@ bool BindAttributes(const XmlElementTypeInfo& elementType, XmlObject* object, Xm
                     std::u16string_view /*qualifiedName*/,
                     platform::xml::ISAXAttributes* attributes, XSchemaValidator* validator,
                     const SourcePosition& position) {
-    if (namespaceUri != elementType.GetNamespaceUri())
+    if (!System::SameText(namespaceUri, elementType.GetNamespaceUri()))
         return false;
     if (!attributes)
         return true;

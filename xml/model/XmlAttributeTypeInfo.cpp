@@ -1,5 +1,6 @@
 #include "xml/model/XmlAttributeTypeInfo.h"
 
+#include "modules/system/String.h"
 #include "platform/com/ComError.h"
 #include "platform/xml/SaxInterfaces.h"
 #include "xml/model/XmlAttributeBinder.h"
@@ -32,9 +33,9 @@ bool XmlAttributeTypeInfo::TryBindValue(XmlObject* object, XmlObject* /*root*/,
                                         std::u16string_view localName,
                                         platform::xml::ISAXAttributes* attributes,
                                         std::int32_t index) const {
-    if (localName != GetName())
+    if (!System::SameText(localName, GetName()))
         return false;
-    if (namespaceUriLength_ != 0 && namespaceUri != GetNamespaceUri())
+    if (namespaceUriLength_ != 0 && !System::SameText(namespaceUri, GetNamespaceUri()))
         return false;
     std::u16string_view value;
     platform::com::ThrowIfFailed(attributes->getValue(index, &value));

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "modules/system/String.h"
 #include "xml/model/AttributeTypeInfo.h"
 
 namespace platform::xml {
@@ -36,6 +37,16 @@ public:
     // bytes to the root when "Max Document Size" is on); returns true.
     virtual bool AppendText(XmlObject* owner, XmlObject* root, std::u16string_view text) const;
 
+    // False only when the description certainly refuses an attribute of
+    // this local name: for descriptions of this very class, whose
+    // TryBindValue decides by the name first, once the class description is
+    // complete. Derived descriptions are always asked.
+    bool MightTake(std::u16string_view localName) const noexcept {
+        return !decidedByName_ || System::SameText(localName, GetName());
+    }
+    // Set when the class description is complete (XmlObjectTypeInfo).
+    void SetDecidedByName(bool decided) noexcept { decidedByName_ = decided; }
+
     std::u16string_view GetNamespaceUri() const noexcept {
         return {namespaceUri_, namespaceUriLength_};
     }
@@ -61,4 +72,5 @@ private:
     std::unique_ptr<XmlAttribute> default_;
     bool inherited_ = false;
     bool styled_ = false;
+    bool decidedByName_ = false;
 };

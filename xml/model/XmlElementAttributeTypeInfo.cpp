@@ -1,5 +1,6 @@
 #include "xml/model/XmlElementAttributeTypeInfo.h"
 
+#include "modules/system/String.h"
 #include "xml/io/DocumentWriter.h"
 #include "xml/io/NamespaceRegistry.h"
 #include "xml/model/BindAttributes.h"
@@ -43,9 +44,9 @@ XmlObject* XmlElementAttributeTypeInfo::CreateChild(XmlObject* owner, XmlObject*
     }
     // The local name first: it tells the slots of one namespace apart, most
     // often at its first character.
-    if (localName != GetLocalName())
+    if (!System::SameText(localName, GetLocalName()))
         return nullptr;
-    if (namespaceUriLength_ != 0 && namespaceUri != GetNamespaceUri())
+    if (namespaceUriLength_ != 0 && !System::SameText(namespaceUri, GetNamespaceUri()))
         return nullptr;
     XmlNamespace* ns = LookupNamespace(namespaceUri);
     if (!ns)

@@ -4,10 +4,11 @@
 // namespace registry under its URI.
 #pragma once
 
-#include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
+#include "modules/system/String.h"
 #include "xml/model/XmlObjectFactory.h"
 
 class XmlNamespace {
@@ -36,7 +37,9 @@ public:
     static XmlNamespace& Any();
 
 private:
-    std::map<std::u16string, XmlObjectFactory*, std::less<>> factories_;
+    // Asked once per element of every document loaded.
+    std::unordered_map<std::u16string, XmlObjectFactory*, System::TextHash, System::TextEqual>
+        factories_;
     const char16_t* prefix_;
     const char16_t* uri_;
     bool writeUnprefixed_;

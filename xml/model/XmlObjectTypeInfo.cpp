@@ -1,9 +1,21 @@
 #include "xml/model/XmlObjectTypeInfo.h"
 
+#include <typeinfo>
+
 #include "xml/model/XmlAttributeGroupTypeInfo.h"
+#include "xml/model/XmlAttributeTypeInfo.h"
 #include "xml/model/XmlElementTypeInfo.h"
 
 void XmlObjectTypeInfo::Finalize() {
+    // The loader passes over attribute descriptions by name only where that
+    // is what their TryBindValue would do: not for derived descriptions,
+    // which may decide otherwise.
+    if (const auto* attributes = GetDescriptions(KindAttribute)) {
+        for (const auto& attribute : *attributes) {
+            auto* description = static_cast<XmlAttributeTypeInfo*>(attribute.Get());
+            description->SetDecidedByName(typeid(*description) == typeid(XmlAttributeTypeInfo));
+        }
+    }
     if (const auto* groups = GetDescriptions(KindAttributeGroup)) {
         for (const auto& group : *groups)
             IndexGroup(static_cast<XmlAttributeGroupTypeInfo*>(group.Get()), nullptr);
