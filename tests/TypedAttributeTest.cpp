@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -133,6 +135,32 @@ TEST(TypedAttribute, FloatingPointTextsReadAsTheCLibraryReadsThem) {
             EXPECT_TRUE(std::isnan(f.GetValue())) << text;
         else
             EXPECT_EQ(f.GetValue(), expectedFloat) << text;
+    }
+}
+
+// Short decimals are written from an integer; every value must still be
+// written exactly as std::to_chars writes it (the shortest text that reads
+// back), at the edges of the quick road and off it.
+TEST(TypedAttribute, FloatingPointValuesAreWrittenAsToCharsWritesThem) {
+    std::vector<double> values = {0.0,     -0.0,    1e-7,     99999.99,  99999.995, 100000.0,
+                                  -100000, 1e5 - 1, 12345.67, 0.1 + 0.2, 2.675,     1.005,
+                                  0.005,   -0.015,  7.25,     1e300,     5e-324,    -1e-300};
+    for (int k = -30000; k <= 30000; k += 7)
+        values.push_back(k / 100.0);
+    for (int k = -3000; k <= 3000; k += 3)
+        values.push_back(k / 10.0 + 0.001);
+    values.push_back(std::numeric_limits<double>::infinity());
+    values.push_back(std::nan(""));
+    for (double value : values) {
+        char expected[64];
+        const auto end = std::to_chars(expected, expected + sizeof expected, value).ptr;
+        TXmlNonInheritableAttribute<double> d(value);
+        EXPECT_EQ(Utf8(Text(d)), std::string(expected, end)) << value;
+
+        const auto narrow = static_cast<float>(value);
+        const auto endFloat = std::to_chars(expected, expected + sizeof expected, narrow).ptr;
+        TXmlNonInheritableAttribute<float> f(narrow);
+        EXPECT_EQ(Utf8(Text(f)), std::string(expected, endFloat)) << narrow;
     }
 }
 

@@ -21,12 +21,16 @@ AttributeList::Entry& AttributeList::Append() {
 void AttributeList::Add(std::u16string_view uri, std::u16string_view localName,
                         std::u16string_view qName, std::u16string_view type,
                         std::u16string_view value) {
+    // Entries come back cleared from Append, and appending to a cleared
+    // string is the string's cheapest copy.
     Entry& e = Append();
-    e.uri.assign(uri);
-    e.localName.assign(localName);
-    e.qName.assign(qName);
-    e.type.assign(type);
-    e.value.assign(value);
+    if (!uri.empty())
+        e.uri.append(uri);
+    e.localName.append(localName);
+    e.qName.append(qName);
+    if (!type.empty())
+        e.type.append(type);
+    e.value.append(value);
 }
 
 void AttributeList::Remove(std::size_t index) {

@@ -1,5 +1,7 @@
 #include "platform/xml/XmlWriter.h"
 
+#include <array>
+#include <cstdint>
 #include <new>
 
 #include "platform/com/ComError.h"
@@ -285,19 +287,32 @@ void XmlWriter::NewLine(std::size_t depth) {
     text_.append(2 * depth, u' ');
 }
 
+namespace {
+
+// The ASCII characters that text (bit 1) and attribute values (bit 2)
+// cannot carry as they are: escaped, or refused.
+constexpr std::uint8_t kInText = 1;
+constexpr std::uint8_t kInAttribute = 2;
+constexpr auto kNotAsTheyAre = [] {
+    std::array<std::uint8_t, 128> table{};
+    for (char16_t c = 0; c < 0x20; ++c)
+        table[c] = c == u'\t' || c == u'\n' ? kInAttribute : kInText | kInAttribute;
+    for (const char16_t c : {u'&', u'<', u'>'})
+        table[c] = kInText | kInAttribute;
+    table[u'"'] = kInAttribute;
+    return table;
+}();
+
+}  // namespace
+
 HResult XmlWriter::Escape(std::u16string_view text, bool attribute) {
     std::size_t run = 0;
     const std::size_t n = text.size();
+    const std::uint8_t context = attribute ? kInAttribute : kInText;
     for (std::size_t i = 0; i < n; ++i) {
         const char16_t c = text[i];
-        if (c > u'>') {
-            if (c < 0xFFFE)
-                continue;
-        } else if (c >= 0x20 && c != u'&' && c != u'<' && c != u'>' && (c != u'"' || !attribute)) {
+        if (c < 0x80 ? (kNotAsTheyAre[c] & context) == 0 : c < 0xFFFE)
             continue;
-        } else if ((c == u'\t' || c == u'\n') && !attribute) {
-            continue;
-        }
         text_.append(text.substr(run, i - run));
         run = i + 1;
         switch (c) {

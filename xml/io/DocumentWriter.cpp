@@ -64,7 +64,7 @@ void AddDeclaration(IMXAttributes* attributes, std::u16string_view prefix,
 bool BindPrefix(std::u16string_view prefix, std::u16string_view uri, IMXAttributes* attributes,
                 NamespaceScope& scope, NamespaceScope::Local& local) {
     const System::String* bound = scope.FindUri(prefix);
-    if (bound && bound->View() == uri) {
+    if (bound && System::SameText(bound->View(), uri)) {
         local.Pin(prefix);
         return true;
     }
@@ -109,11 +109,7 @@ void WriteXmlAttribute(const XmlAttributeTypeInfo& description, XmlObject* objec
     const std::u16string_view uri = description.GetNamespaceUri();
     if (!uri.empty() && scope.IsOmitted(uri))
         return;
-    // One buffer per thread for every formatted value: the attribute list
-    // copies it, so a fresh string per attribute would be an allocation for
-    // nothing.
-    thread_local std::u16string value;
-    value.clear();
+    std::u16string value;
     ValueText record{1, kValueTextProduce, value};
     description.GetBinder()->ToText(member, record);
 

@@ -40,7 +40,7 @@ const System::String* NamespaceScope::FindUri(std::u16string_view prefix) const 
 
 const System::String* NamespaceScope::FindPrefixOf(std::u16string_view uri) const {
     for (const auto& [prefix, bound] : declared_) {
-        if (prefix.Length() != 0 && bound.View() == uri)
+        if (prefix.Length() != 0 && System::SameText(bound.View(), uri))
             return &prefix;
     }
     return nullptr;
@@ -80,6 +80,7 @@ void NamespaceScope::OmitNamespace(std::u16string_view uri) {
 }
 
 bool NamespaceScope::IsOmitted(std::u16string_view uri) const {
-    return std::any_of(omitted_.begin(), omitted_.end(),
-                       [uri](const System::String& omitted) { return omitted.View() == uri; });
+    return std::any_of(omitted_.begin(), omitted_.end(), [uri](const System::String& omitted) {
+        return System::SameText(omitted.View(), uri);
+    });
 }

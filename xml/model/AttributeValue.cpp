@@ -3,6 +3,7 @@
 #include <locale.h>
 
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <string>
@@ -117,11 +118,57 @@ locale_t CLocale() {
     return locale;
 }
 
+// Values written in documents are mostly small integers or have one or two
+// decimals. For those the shortest text that reads back as the value (what
+// std::to_chars writes) comes from an integer: with d decimals, the value
+// is N / 10^d for an integer N exactly when dividing N by 10^d gives it
+// back, both being exact and the division correctly rounded; the first d
+// that works gives the fewest digits, and below 100000 the plain form is
+// never longer than the exponent form. Null for every other value.
 template <class F>
-void FormatNumber(F value, WideString& text) {
+char* FormatShortDecimal(F value, char* out) {
+    static constexpr F kScale[] = {1, 10, 100};
+    if (!(value > -100000 && value < 100000) || (value == 0 && std::signbit(value)))
+        return nullptr;
+    for (int decimals = 0; decimals < 3; ++decimals) {
+        // The nearest integer (the check below decides whether it is right).
+        const F product = value * kScale[decimals];
+        const auto scaled =
+            static_cast<long long>(product < 0 ? product - F(0.5) : product + F(0.5));
+        if (static_cast<F>(scaled) / kScale[decimals] != value)
+            continue;
+        unsigned long long digits = scaled < 0 ? 0ull - static_cast<unsigned long long>(scaled)
+                                               : static_cast<unsigned long long>(scaled);
+        if (scaled < 0)
+            *out++ = '-';
+        char reversed[24];
+        int count = 0;
+        for (int place = 0; digits != 0 || place <= decimals; ++place) {
+            if (place == decimals && decimals != 0)
+                reversed[count++] = '.';
+            reversed[count++] = static_cast<char>('0' + digits % 10);
+            digits /= 10;
+        }
+        while (count > 0)
+            *out++ = reversed[--count];
+        return out;
+    }
+    return nullptr;
+}
+
+template <class N>
+void FormatNumber(N value, WideString& text) {
     char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    text.assign(buffer, result.ptr);
+    char* end = nullptr;
+    if constexpr (std::is_floating_point_v<N>)
+        end = FormatShortDecimal(value, buffer);
+    if (!end)
+        end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    char16_t wide[64];
+    const auto length = static_cast<std::size_t>(end - buffer);
+    for (std::size_t at = 0; at < length; ++at)
+        wide[at] = static_cast<unsigned char>(buffer[at]);
+    text.assign(wide, length);
 }
 
 }  // namespace

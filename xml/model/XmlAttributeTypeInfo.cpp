@@ -39,10 +39,7 @@ bool XmlAttributeTypeInfo::TryBindValue(XmlObject* object, XmlObject* /*root*/,
         return false;
     std::u16string_view value;
     platform::com::ThrowIfFailed(attributes->getValue(index, &value));
-    // The conversions copy what they keep, so one buffer per thread serves
-    // every value of a load without an allocation each.
-    thread_local std::u16string text;
-    text.assign(value);
+    std::u16string text(value);
     ValueText record{1, kValueTextReplace, text};
     binder_->FromText(MemberOf<XmlBaseAttribute>(object), record);
     return true;

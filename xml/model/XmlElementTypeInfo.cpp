@@ -1,5 +1,7 @@
 #include "xml/model/XmlElementTypeInfo.h"
 
+#include "modules/system/String.h"
+
 #include "xml/model/ObjectTypeInfo.h"
 #include "xml/model/XmlAttributeTypeInfo.h"
 #include "xml/model/XmlNamespace.h"
@@ -31,7 +33,8 @@ XmlElementTypeInfo::XmlElementTypeInfo(ObjectTypeInfo* owningType, const char16_
       passThrough_(passThrough) {}
 
 bool XmlElementTypeInfo::IsWildcardNamespace() const noexcept {
-    return GetNamespaceUri() == kAnyNamespaceUri;
+    static constexpr std::u16string_view any(kAnyNamespaceUri);
+    return System::SameText(GetNamespaceUri(), any);
 }
 
 XmlAttributeTypeInfo* XmlElementTypeInfo::FindAttributeByMember(std::uint32_t offset) const {
