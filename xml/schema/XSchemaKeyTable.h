@@ -4,15 +4,20 @@
 // Built once, then only read, and read for every attribute of every loaded
 // element, so a lookup must be cheap: the table is open addressing over one
 // array of slots (a power of two, at most half full), each holding its key's
-// hash and a view of the key, so a lookup is one hash of the name and
-// usually one slot read and one comparison. Keys match only when all their
-// code units are equal (case-sensitive); nothing depends on the order of the
-// entries. Inserting a key that is already there keeps the first value.
-// Lookups take any text view and make no string.
+// hash and where its text is, so a lookup is one hash of the name and
+// usually one slot read and one comparison. The texts of all keys sit
+// together in one buffer of the table: a lookup in the middle of a load,
+// with the caches full of the objects being made, reads a few lines that
+// belong together rather than a string of each key wherever the heap put
+// it. Keys match only when all their code units are equal
+// (case-sensitive); nothing depends on the order of the entries. Inserting
+// a key that is already there keeps the first value. Lookups take any text
+// view and make no string.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -25,36 +30,35 @@ public:
     // The value of `key`, or null.
     const V* Find(std::u16string_view key) const noexcept {
         const std::uint32_t index = Lookup(key, Hash(key));
-        return index ? &entries_[index - 1].value : nullptr;
+        return index ? &values_[index - 1] : nullptr;
     }
 
     // Adds the entry unless the key is there already; true when added.
     bool Insert(const System::String& key, V value) {
-        const std::uint64_t hash = Hash(key.View());
-        if (Lookup(key.View(), hash))
+        const std::u16string_view text = key.View();
+        const std::uint64_t hash = Hash(text);
+        if (Lookup(text, hash))
             return false;
-        // The slot views the text of the entry's own copy of the string,
-        // which shares the buffer and never changes it; moving the entry
-        // moves the buffer pointer, not the text.
-        entries_.push_back(Entry{key, std::move(value)});
-        if (entries_.size() * 2 > slots_.size())
+        const Slot slot{hash, static_cast<std::uint32_t>(keyText_.size()),
+                        static_cast<std::uint32_t>(text.size()),
+                        static_cast<std::uint32_t>(values_.size() + 1)};
+        keyText_.append(text);
+        values_.push_back(std::move(value));
+        keys_.push_back(slot);
+        if (values_.size() * 2 > slots_.size())
             Rehash(slots_.empty() ? 16 : slots_.size() * 2);
         else
-            Place(
-                {hash, entries_.back().owner.View(), static_cast<std::uint32_t>(entries_.size())});
+            Place(slot);
         return true;
     }
 
-    std::size_t Size() const noexcept { return entries_.size(); }
+    std::size_t Size() const noexcept { return values_.size(); }
 
 private:
-    struct Entry {
-        System::String owner;
-        V value;
-    };
     struct Slot {
         std::uint64_t hash = 0;
-        std::u16string_view key;
+        std::uint32_t keyAt = 0;  // the key's text in keyText_
+        std::uint32_t keySize = 0;
         std::uint32_t entry = 0;  // index + 1; 0 for an empty slot
     };
 
@@ -74,16 +78,16 @@ private:
             mix(word);
         }
         if (count != 0) {
+            // The last one to three units, gathered in a register: copying
+            // them into a word in memory and reading it back stalls the
+            // processor for longer than hashing a whole name takes.
+            const auto* units = reinterpret_cast<const char16_t*>(bytes);
             std::uint64_t word = 0;
-            std::memcpy(&word, bytes, count);
+            for (std::size_t at = 0; at < count / sizeof(char16_t); ++at)
+                word |= static_cast<std::uint64_t>(units[at]) << (16 * at);
             mix(word);
         }
         return hash ^ (hash >> 32);
-    }
-
-    static bool Equal(std::u16string_view a, std::u16string_view b) noexcept {
-        return a.size() == b.size() &&
-               (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0);
     }
 
     std::uint32_t Lookup(std::u16string_view key, std::uint64_t hash) const noexcept {
@@ -94,7 +98,8 @@ private:
             const Slot& slot = slots_[i];
             if (slot.entry == 0)
                 return 0;
-            if (slot.hash == hash && Equal(slot.key, key))
+            if (slot.hash == hash &&
+                System::SameText({keyText_.data() + slot.keyAt, slot.keySize}, key))
                 return slot.entry;
         }
     }
@@ -109,12 +114,12 @@ private:
 
     void Rehash(std::size_t size) {
         slots_.assign(size, Slot{});
-        for (std::size_t i = 0; i < entries_.size(); ++i) {
-            const std::u16string_view key = entries_[i].owner.View();
-            Place({Hash(key), key, static_cast<std::uint32_t>(i + 1)});
-        }
+        for (const Slot& key : keys_)
+            Place(key);
     }
 
-    std::vector<Entry> entries_;
+    std::u16string keyText_;
+    std::vector<Slot> keys_;  // every key's slot, in insertion order
+    std::vector<V> values_;
     std::vector<Slot> slots_;
 };
