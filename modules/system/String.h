@@ -132,6 +132,8 @@ inline bool SameText(std::u16string_view a, std::u16string_view b) noexcept {
     const std::size_t size = a.size();
     if (size != b.size())
         return false;
+    if (a.data() == b.data())
+        return true;
     if (size >= 8)
         return std::memcmp(a.data(), b.data(), size * sizeof(char16_t)) == 0;
     for (std::size_t at = 0; at < size; ++at) {

@@ -11,6 +11,7 @@
 #include "platform/ModuleResources.h"
 #include "services/CoreError.h"
 #include "services/Logger.h"
+#include "xml/model/XmlNamespace.h"
 
 namespace {
 
@@ -52,6 +53,10 @@ struct LastLookup {
     std::u16string uri;
     XmlNamespace* found = nullptr;
     std::uint64_t generation = 0;
+    // `uri` is the found namespace's own URI: a caller passing that
+    // namespace's own text (as the child slots of its classes do) is
+    // answered without comparing the text.
+    bool ownUri = false;
 };
 thread_local LastLookup t_last;
 
@@ -76,13 +81,17 @@ XmlNamespace* LookupNamespace(const System::String& uri) {
 
 XmlNamespace* LookupNamespace(std::u16string_view uri) {
     LastLookup& last = t_last;
-    if (last.found && last.generation == g_generation.load(std::memory_order_acquire) &&
-        System::SameText(last.uri, uri))
-        return last.found;
+    if (last.found && last.generation == g_generation.load(std::memory_order_acquire)) {
+        if (last.ownUri && uri.data() == last.found->GetUri() && uri.size() == last.uri.size())
+            return last.found;
+        if (System::SameText(last.uri, uri))
+            return last.found;
+    }
     std::lock_guard guard(RegistryLock());
     if (XmlNamespace* found = Find(uri)) {
         last.uri.assign(uri);
         last.found = found;
+        last.ownUri = found->GetUri() && System::SameText(last.uri, found->GetUri());
         last.generation = g_generation.load(std::memory_order_relaxed);
         return found;
     }

@@ -48,6 +48,10 @@ XmlObject* XmlElementAttributeTypeInfo::CreateChild(XmlObject* owner, XmlObject*
         return nullptr;
     if (namespaceUriLength_ != 0 && !System::SameText(namespaceUri, GetNamespaceUri()))
         return nullptr;
+    // The slot's own text of the URI when it has one (equal, as checked):
+    // the registry and the attribute binding recognise it without reading it.
+    if (namespaceUriLength_ != 0)
+        namespaceUri = GetNamespaceUri();
     XmlNamespace* ns = LookupNamespace(namespaceUri);
     if (!ns)
         return nullptr;
