@@ -54,6 +54,11 @@ bool BindAttributes(const XmlElementTypeInfo& elementType, XmlObject* object, Xm
         return true;
     std::int32_t count = 0;
     platform::com::ThrowIfFailed(attributes->getLength(&count));
+    // Asked once per start tag: the setting and the object's type do not
+    // change between its attributes.
+    const XmlElementTypeInfo* validatedType =
+        count > 0 && validator && LoaderSettings::ValidationEnabled() ? object->GetElementTypeInfo()
+                                                                      : nullptr;
     for (std::int32_t index = 0; index < count; ++index) {
         std::u16string_view uri;
         std::u16string_view name;
@@ -72,9 +77,9 @@ bool BindAttributes(const XmlElementTypeInfo& elementType, XmlObject* object, Xm
         }
         if (uri.empty())
             uri = namespaceUri;
-        if (validator && LoaderSettings::ValidationEnabled())
-            validator->ValidateAttribute(*object->GetElementTypeInfo(), uri.data(), uri.size(),
-                                         name.data(), name.size(), position);
+        if (validatedType)
+            validator->ValidateAttribute(*validatedType, uri.data(), uri.size(), name.data(),
+                                         name.size(), position);
         OfferAttribute(*object, root, uri, name, attributes, index, true);
     }
     return true;
