@@ -4,8 +4,8 @@
 // Built once, then only read, and read for every attribute of every loaded
 // element, so a lookup must be cheap: the table is open addressing over one
 // array of slots (a power of two, at most half full), each holding its key's
-// hash and where its text is, so a lookup is one hash of the name and
-// usually one slot read and one comparison. The texts of all keys sit
+// hash, where its text is and its value, so a lookup is one hash of the name
+// and usually one slot read and one comparison. The texts of all keys sit
 // together in one buffer of the table: a lookup in the middle of a load,
 // with the caches full of the objects being made, reads a few lines that
 // belong together rather than a string of each key wherever the heap put
@@ -29,8 +29,8 @@ class XSchemaKeyTable {
 public:
     // The value of `key`, or null.
     const V* Find(std::u16string_view key) const noexcept {
-        const std::uint32_t index = Lookup(key, Hash(key));
-        return index ? &values_[index - 1] : nullptr;
+        const Slot* slot = Lookup(key, Hash(key));
+        return slot ? &slot->value : nullptr;
     }
 
     // Adds the entry unless the key is there already; true when added.
@@ -39,27 +39,26 @@ public:
         const std::uint64_t hash = Hash(text);
         if (Lookup(text, hash))
             return false;
-        const Slot slot{hash, static_cast<std::uint32_t>(keyText_.size()),
-                        static_cast<std::uint32_t>(text.size()),
-                        static_cast<std::uint32_t>(values_.size() + 1)};
+        Slot slot{hash, static_cast<std::uint32_t>(keyText_.size()),
+                  static_cast<std::uint32_t>(text.size()), true, std::move(value)};
         keyText_.append(text);
-        values_.push_back(std::move(value));
-        keys_.push_back(slot);
-        if (values_.size() * 2 > slots_.size())
+        if (++size_ * 2 > slots_.size())
             Rehash(slots_.empty() ? 16 : slots_.size() * 2);
-        else
-            Place(slot);
+        Place(std::move(slot));
         return true;
     }
 
-    std::size_t Size() const noexcept { return values_.size(); }
+    std::size_t Size() const noexcept { return size_; }
 
 private:
+    // The value sits in its slot: a lookup reads the slot and the key's
+    // text, nothing else.
     struct Slot {
         std::uint64_t hash = 0;
         std::uint32_t keyAt = 0;  // the key's text in keyText_
         std::uint32_t keySize = 0;
-        std::uint32_t entry = 0;  // index + 1; 0 for an empty slot
+        bool used = false;
+        V value{};
     };
 
     // Eight bytes (four code units) a step: a URI is hashed in a few
@@ -90,36 +89,39 @@ private:
         return hash ^ (hash >> 32);
     }
 
-    std::uint32_t Lookup(std::u16string_view key, std::uint64_t hash) const noexcept {
+    const Slot* Lookup(std::u16string_view key, std::uint64_t hash) const noexcept {
         if (slots_.empty())
-            return 0;
+            return nullptr;
         const std::size_t mask = slots_.size() - 1;
         for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
             const Slot& slot = slots_[i];
-            if (slot.entry == 0)
-                return 0;
+            if (!slot.used)
+                return nullptr;
             if (slot.hash == hash &&
                 System::SameText({keyText_.data() + slot.keyAt, slot.keySize}, key))
-                return slot.entry;
+                return &slot;
         }
     }
 
-    void Place(const Slot& slot) noexcept {
+    void Place(Slot&& slot) noexcept {
         const std::size_t mask = slots_.size() - 1;
         std::size_t i = slot.hash & mask;
-        while (slots_[i].entry != 0)
+        while (slots_[i].used)
             i = (i + 1) & mask;
-        slots_[i] = slot;
+        slots_[i] = std::move(slot);
     }
 
     void Rehash(std::size_t size) {
-        slots_.assign(size, Slot{});
-        for (const Slot& key : keys_)
-            Place(key);
+        std::vector<Slot> old = std::move(slots_);
+        slots_.clear();
+        slots_.resize(size);
+        for (Slot& slot : old) {
+            if (slot.used)
+                Place(std::move(slot));
+        }
     }
 
     std::u16string keyText_;
-    std::vector<Slot> keys_;  // every key's slot, in insertion order
-    std::vector<V> values_;
+    std::size_t size_ = 0;
     std::vector<Slot> slots_;
 };
