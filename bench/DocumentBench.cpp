@@ -80,6 +80,11 @@ void LoadSvg(benchmark::State& state, bool validation) {
     const std::string& doc = Document();
     LoaderSettings::OverrideValidation(validation);
     const auto stream = platform::com::MemoryStream::Create(doc);
+    // One load before the clock runs, as in a program that has loaded a
+    // document before: the heap has grown to the tree's size, so the timed
+    // loads do not depend on whether they are the first in the run.
+    if (SmartPtr<XmlObject> warm = NewSvg())
+        warm->LoadFromStream(stream.Get(), nullptr, 0);
     std::uint64_t checks = 0;
     std::size_t treeBytes = 0;
     for (auto _ : state) {
@@ -145,6 +150,9 @@ BENCHMARK(BM_LibXml2Sax2ToUtf16Svg)->Unit(benchmark::kMillisecond);
 void BM_LibXml2ReadMemorySvg(benchmark::State& state) {
     const std::string& doc = Document();
     xmlInitParser();
+    // Warmed up like the loads above.
+    xmlFreeDoc(
+        xmlReadMemory(doc.data(), static_cast<int>(doc.size()), nullptr, nullptr, XML_PARSE_NONET));
     std::size_t treeBytes = 0;
     for (auto _ : state) {
         const std::size_t before = HeapInUse();
