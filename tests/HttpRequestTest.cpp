@@ -272,18 +272,20 @@ TEST_F(Http, FailuresBeforeTheResponseHeadRaise1029) {
     EXPECT_EQ(requests[0].raw[0], '\x16');
 }
 
+// A server's behaviour and what a post to it gives.
+struct ResponderCase {
+    const char* what;
+    httptest::Responder responder;
+    Outcome outcome;
+};
+
 TEST_F(Http, BrokenAndMalformedResponses) {
     const auto send = [](std::string bytes) { return Reply(std::move(bytes)); };
     const httptest::Responder reset = [](Connection& connection, const ReceivedRequest&) {
         connection.Reset();
     };
     const std::string networkError = "Network error";
-    struct Case {
-        const char* what;
-        httptest::Responder responder;
-        Outcome outcome;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<ResponderCase> cases = {
         // Before the response head is complete: the send stage.
         {"closed without an answer", send(""),
          Outcome::Net("Failed to send the request: Server returned nothing (no headers, no data)")},
@@ -318,7 +320,7 @@ TEST_F(Http, BrokenAndMalformedResponses) {
          send("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n"),
          Outcome::Net(networkError)},
     };
-    for (const Case& c : cases) {
+    for (const ResponderCase& c : cases) {
         SCOPED_TRACE(c.what);
         HttpTestServer server(c.responder);
         EXPECT_EQ(Post(server.Url("/"), "x"), c.outcome);
@@ -340,12 +342,7 @@ TEST_F(Http, AStallingServerFailsAfterTheStallTime) {
             connection.WaitForStop(std::chrono::minutes(5));
         };
     };
-    struct Case {
-        const char* what;
-        httptest::Responder responder;
-        Outcome outcome;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<ResponderCase> cases = {
         {"no answer at all", stallAfter(""),
          Outcome::Net("Failed to send the request: Timeout was reached")},
         {"half a head", stallAfter("HTTP/1.1 200 OK\r\n"),

@@ -352,6 +352,21 @@ void LinkLastChild(xmlNodePtr parent, xmlNodePtr child) {
     parent->last = child;
 }
 
+// The kinds of node that an element (or the document) holds as children.
+bool IsChildKind(xmlElementType type) {
+    switch (type) {
+        case XML_ELEMENT_NODE:
+        case XML_TEXT_NODE:
+        case XML_CDATA_SECTION_NODE:
+        case XML_ENTITY_REF_NODE:
+        case XML_PI_NODE:
+        case XML_COMMENT_NODE:
+            return true;
+        default:
+            return false;
+    }
+}
+
 // Whether `node` belongs to a tree of the document: the document (or a
 // fragment) itself, or a node of the tree's kinds whose parents are elements
 // up to the document, or up to the root of a node not attached yet (a clone,
@@ -366,21 +381,11 @@ void LinkLastChild(xmlNodePtr parent, xmlNodePtr child) {
 // element moved into the content of an entity it refers to would make the
 // entity contain itself (reading its text then recurses without end).
 bool IsTreeNode(xmlNodePtr node) {
-    switch (node->type) {
-        case XML_DOCUMENT_NODE:
-        case XML_DOCUMENT_FRAG_NODE:
-            return true;
-        case XML_ELEMENT_NODE:
-        case XML_ATTRIBUTE_NODE:
-        case XML_TEXT_NODE:
-        case XML_CDATA_SECTION_NODE:
-        case XML_ENTITY_REF_NODE:
-        case XML_PI_NODE:
-        case XML_COMMENT_NODE:
-            break;
-        default:
-            return false;  // declarations; namespace nodes, which have no parent link
-    }
+    if (node->type == XML_DOCUMENT_NODE || node->type == XML_DOCUMENT_FRAG_NODE)
+        return true;
+    // Not declarations, nor namespace nodes, which have no parent link.
+    if (node->type != XML_ATTRIBUTE_NODE && !IsChildKind(node->type))
+        return false;
     for (xmlNodePtr parent = node->parent; parent; parent = parent->parent) {
         if (parent->type == XML_DOCUMENT_NODE || parent->type == XML_DOCUMENT_FRAG_NODE)
             return true;
@@ -719,17 +724,8 @@ HResult DomDocument::AppendChild(xmlNodePtr parent, IXMLDOMNode* child,
     if (!source)
         return E_INVALIDARG;  // documents and foreign objects
     xmlNodePtr node = source->Node();
-    switch (node->type) {
-        case XML_ELEMENT_NODE:
-        case XML_TEXT_NODE:
-        case XML_CDATA_SECTION_NODE:
-        case XML_ENTITY_REF_NODE:
-        case XML_PI_NODE:
-        case XML_COMMENT_NODE:
-            break;
-        default:
-            return E_INVALIDARG;  // attributes, documents, declarations
-    }
+    if (!IsChildKind(node->type))
+        return E_INVALIDARG;  // attributes, documents, declarations
     // This document changes; another source document is only read.
     DomDocument* other = source->Owner();
     std::unique_lock<std::shared_mutex> targetLock(mutex_, std::defer_lock);
