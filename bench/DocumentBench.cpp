@@ -8,6 +8,8 @@
 //   the SVG schema as its schema resource 103);
 //   BM_SaveSvgToString (the loaded tree) against BM_LibXml2SaveSvg (libxml2
 //   writing its DOM to memory);
+//   BM_SaxReaderSvg, the reader alone, splits a load into the reader's
+//   share and the object model's;
 //   tree_bytes of BM_LoadSvgValidationOff against BM_LibXml2ReadMemorySvg:
 //   the heap bytes the loaded tree holds, both measured with mallinfo2.
 // Compare bytes_per_second within one run.
@@ -20,6 +22,7 @@
 #include <string>
 
 #include "LibXml2Floor.h"
+#include "SaxReaderAlone.h"
 #include "platform/com/MemoryStream.h"
 #include "xml/io/LoaderSettings.h"
 #include "xml/io/NamespaceRegistry.h"
@@ -136,6 +139,22 @@ void BM_SaveSvgToString(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * doc.size()));
 }
 BENCHMARK(BM_SaveSvgToString)->Unit(benchmark::kMillisecond);
+
+// The reader alone on the same stream: what a load costs above this is the
+// object model's share (making, binding and attaching the objects).
+void BM_SaxReaderSvg(benchmark::State& state) {
+    const std::string& doc = Document();
+    const auto stream = platform::com::MemoryStream::Create(doc);
+    SaxReaderAlone reader;
+    for (auto _ : state) {
+        stream->seek(0, platform::com::SeekOrigin::kBegin, nullptr);
+        if (!reader.Parse(static_cast<platform::com::IStream*>(stream.Get())))
+            state.SkipWithError("parse failed");
+        benchmark::DoNotOptimize(reader.Total());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * doc.size()));
+}
+BENCHMARK(BM_SaxReaderSvg)->Unit(benchmark::kMillisecond);
 
 // --- libxml2 on the same bytes ------------------------------------------------
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "LibXml2Floor.h"
+#include "SaxReaderAlone.h"
 #include "platform/Utf8.h"
 #include "platform/com/ClassTable.h"
 #include "platform/com/ComObject.h"
@@ -63,61 +64,16 @@ void BM_LibXml2Sax2ToUtf16(benchmark::State& state) {
 }
 BENCHMARK(BM_LibXml2Sax2ToUtf16)->Unit(benchmark::kMillisecond);
 
-class CountingHandler final : public platform::com::ComObject<ISAXContentHandler> {
-public:
-    std::size_t total = 0;
-    HResult putDocumentLocator(ISAXLocator*) override { return S_OK; }
-    HResult startDocument() override { return S_OK; }
-    HResult endDocument() override { return S_OK; }
-    HResult startPrefixMapping(std::u16string_view p, std::u16string_view u) override {
-        total += p.size() + u.size();
-        return S_OK;
-    }
-    HResult endPrefixMapping(std::u16string_view) override { return S_OK; }
-    HResult startElement(std::u16string_view uri, std::u16string_view local,
-                         std::u16string_view qname, ISAXAttributes* attributes) override {
-        total += uri.size() + local.size() + qname.size();
-        std::int32_t n = 0;
-        attributes->getLength(&n);
-        for (std::int32_t i = 0; i < n; ++i) {
-            std::u16string_view u, l, q, v;
-            attributes->getName(i, &u, &l, &q);
-            attributes->getValue(i, &v);
-            total += l.size() + v.size();
-        }
-        return S_OK;
-    }
-    HResult endElement(std::u16string_view uri, std::u16string_view local,
-                       std::u16string_view) override {
-        total += uri.size() + local.size();
-        return S_OK;
-    }
-    HResult characters(std::u16string_view text) override {
-        total += text.size();
-        return S_OK;
-    }
-    HResult ignorableWhitespace(std::u16string_view) override { return S_OK; }
-    HResult processingInstruction(std::u16string_view, std::u16string_view) override {
-        return S_OK;
-    }
-    HResult skippedEntity(std::u16string_view) override { return S_OK; }
-};
-
 void BM_SaxReaderStream(benchmark::State& state) {
     const std::string& doc = Document();
-    ComPtr<ISAXXMLReader> reader;
-    platform::com::CreateInstance(kClsidSaxXmlReader40, reader);
-    ComPtr<CountingHandler> handler(new CountingHandler);
-    reader->putContentHandler(handler.Get());
-    reader->putFeature(kFeatureNamespacePrefixes, true);
+    SaxReaderAlone reader;
     for (auto _ : state) {
         state.PauseTiming();
         auto stream = platform::com::MemoryStream::Create(doc);
         state.ResumeTiming();
-        if (reader->parse(static_cast<platform::com::IStream*>(stream.Get())) != S_OK) {
+        if (!reader.Parse(static_cast<platform::com::IStream*>(stream.Get())))
             state.SkipWithError("parse failed");
-        }
-        benchmark::DoNotOptimize(handler->total);
+        benchmark::DoNotOptimize(reader.Total());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * doc.size()));
 }

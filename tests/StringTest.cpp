@@ -243,7 +243,7 @@ TEST(String, EmbeddedNullsStopPointerOperationsOnly) {
 }
 
 TEST(String, SameTextComparesEveryUnitAtEveryLength) {
-    // Short texts are compared unit by unit, longer ones in blocks: a
+    // Texts are compared in overlapping blocks of different widths: a
     // difference anywhere, at any length, tells them apart.
     for (std::size_t length = 0; length < 40; ++length) {
         const std::u16string text(length, u'\u4e00');

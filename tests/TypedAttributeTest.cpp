@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -113,28 +114,52 @@ TEST(TypedAttribute, FloatingPointTextsRoundTrip) {
 // Plain decimals take a quicker road than the C library; every text must
 // still read as strtod reads it.
 TEST(TypedAttribute, FloatingPointTextsReadAsTheCLibraryReadsThem) {
-    const char* const texts[] = {"12",     "-0.5",     ".5",   "5.",
-                                 "1e3",    "1E-3",     "1e",   "1-2",
-                                 "-",      "e5",       "+4",   " 7",
-                                 "0x10",   "inf",      "-nan", "1e400",
-                                 "1e-400", "4.9e-324", "0.1",  "123456789012345678901234567890",
-                                 "1..2",   "--1"};
-    for (const char* text : texts) {
-        const std::u16string wide(text, text + std::strlen(text));
+    const char* const texts[] = {"12", "-0.5", ".5", "5.", "1e3", "1E-3", "1e", "1-2", "-", "e5",
+                                 "+4", " 7", "0x10", "inf", "-nan", "1e400", "1e-400", "4.9e-324",
+                                 "0.1", "123456789012345678901234567890", "1..2", "--1",
+                                 // at the edges of exact integers and powers of ten
+                                 "-0", "-0.0", "0.", "1.50", "9007199254740991", "9007199254740993",
+                                 "900719925474099.3", "0.9007199254740993", "16777215", "16777217",
+                                 "1677721.7", "0.0000000000000000000001",
+                                 "0.00000000000000000000001", "1.0000000001", "1.00000000001",
+                                 "12345678901234567890", "0.1234567890123456789"};
+    std::vector<std::string> all(std::begin(texts), std::end(texts));
+    // And decimals of every length and every position of the point.
+    std::uint64_t seed = 12345;
+    for (int n = 0; n < 4000; ++n) {
+        seed = seed * 6364136223846793005u + 1442695040888963407u;
+        const int digits = 1 + static_cast<int>((seed >> 33) % 20);
+        const int point = static_cast<int>((seed >> 40) % (digits + 2)) - 1;
+        std::string text = (seed >> 62) & 1 ? "-" : "";
+        std::uint64_t more = seed;
+        for (int i = 0; i < digits; ++i) {
+            if (i == point)
+                text += '.';
+            more = more * 6364136223846793005u + 1;
+            text += static_cast<char>('0' + (more >> 59) % 10);
+        }
+        all.push_back(text);
+    }
+    for (const std::string& text : all) {
+        const std::u16string wide(text.begin(), text.end());
         TXmlNonInheritableAttribute<double> d;
         Parse(d, wide);
-        const double expected = std::strtod(text, nullptr);
+        const double expected = std::strtod(text.c_str(), nullptr);
         if (std::isnan(expected))
             EXPECT_TRUE(std::isnan(d.GetValue())) << text;
         else
-            EXPECT_EQ(d.GetValue(), expected) << text;
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(d.GetValue()),
+                      std::bit_cast<std::uint64_t>(expected))
+                << text;
         TXmlNonInheritableAttribute<float> f;
         Parse(f, wide);
-        const float expectedFloat = std::strtof(text, nullptr);
+        const float expectedFloat = std::strtof(text.c_str(), nullptr);
         if (std::isnan(expectedFloat))
             EXPECT_TRUE(std::isnan(f.GetValue())) << text;
         else
-            EXPECT_EQ(f.GetValue(), expectedFloat) << text;
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(f.GetValue()),
+                      std::bit_cast<std::uint32_t>(expectedFloat))
+                << text;
     }
 }
 

@@ -125,22 +125,42 @@ struct TextLess {
 };
 
 // True when both texts hold the same code units. The library's own
-// comparison of UTF-16 text goes one unit at a time; this one compares the
-// bytes in blocks, which pays on the long texts that are compared most
-// often (namespace URIs, on every element of a document).
+// comparison of UTF-16 text goes one unit at a time; this one compares
+// blocks of units. Texts of up to 16 units (the local names and prefixes of
+// every element and attribute) take two or four overlapping word loads and
+// no call; longer ones (namespace URIs) go to memcmp.
+namespace TextDetail {
+template <class Word>
+inline Word Load(const char16_t* at) noexcept {
+    Word word;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+}
+}  // namespace TextDetail
+
 inline bool SameText(std::u16string_view a, std::u16string_view b) noexcept {
+    using TextDetail::Load;
     const std::size_t size = a.size();
     if (size != b.size())
         return false;
-    if (a.data() == b.data())
+    const char16_t* p = a.data();
+    const char16_t* q = b.data();
+    if (p == q)
         return true;
+    if (size > 16)
+        return std::memcmp(p, q, size * sizeof(char16_t)) == 0;
     if (size >= 8)
-        return std::memcmp(a.data(), b.data(), size * sizeof(char16_t)) == 0;
-    for (std::size_t at = 0; at < size; ++at) {
-        if (a[at] != b[at])
-            return false;
-    }
-    return true;
+        return ((Load<std::uint64_t>(p) ^ Load<std::uint64_t>(q)) |
+                (Load<std::uint64_t>(p + 4) ^ Load<std::uint64_t>(q + 4)) |
+                (Load<std::uint64_t>(p + size - 8) ^ Load<std::uint64_t>(q + size - 8)) |
+                (Load<std::uint64_t>(p + size - 4) ^ Load<std::uint64_t>(q + size - 4))) == 0;
+    if (size >= 4)
+        return ((Load<std::uint64_t>(p) ^ Load<std::uint64_t>(q)) |
+                (Load<std::uint64_t>(p + size - 4) ^ Load<std::uint64_t>(q + size - 4))) == 0;
+    if (size >= 2)
+        return ((Load<std::uint32_t>(p) ^ Load<std::uint32_t>(q)) |
+                (Load<std::uint32_t>(p + size - 2) ^ Load<std::uint32_t>(q + size - 2))) == 0;
+    return size == 0 || *p == *q;
 }
 
 // Hashes and compares text keys of an unordered map, found by any text

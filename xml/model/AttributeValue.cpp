@@ -91,11 +91,68 @@ std::string AsciiPrefix(std::u16string_view text) {
     return bytes;
 }
 
-// Most values are short decimals ("12", "-0.5", "1e3"): read those with
-// from_chars, which rounds as strtod does. Anything else (blanks, a plus
+// The exact decimal powers a double (or float) holds, and the integers
+// below which every integer is exact.
+template <class F>
+struct ExactDecimals;
+template <>
+struct ExactDecimals<double> {
+    static constexpr int kMaxPower = 22;
+    static constexpr std::uint64_t kMantissaLimit = std::uint64_t{1} << 53;
+};
+template <>
+struct ExactDecimals<float> {
+    static constexpr int kMaxPower = 10;
+    static constexpr std::uint64_t kMantissaLimit = std::uint64_t{1} << 24;
+};
+
+// Most values in documents are short decimals without an exponent ("12",
+// "-0.5", "7.25"). When the digits make an integer N that F holds exactly
+// and the d decimals a power 10^d that it holds exactly, N / 10^d is the
+// correctly rounded value, the one from_chars finds, for the cost of one
+// division. False for every other text.
+template <class F>
+bool ParseExactDecimal(std::u16string_view text, F& value) {
+    static constexpr F kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                    1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    std::size_t i = 0;
+    const bool negative = !text.empty() && text[0] == u'-';
+    if (negative)
+        ++i;
+    std::uint64_t mantissa = 0;
+    int digits = 0;
+    int decimals = -1;  // counted from the point on
+    for (; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (IsDigit(c)) {
+            // 19 digits cannot overflow 64 bits; the limit below is lower.
+            if (++digits > 19)
+                return false;
+            mantissa = mantissa * 10 + static_cast<unsigned>(c - u'0');
+            if (decimals >= 0)
+                ++decimals;
+        } else if (c == u'.' && decimals < 0) {
+            decimals = 0;
+        } else {
+            return false;
+        }
+    }
+    if (digits == 0 || mantissa >= ExactDecimals<F>::kMantissaLimit ||
+        decimals > ExactDecimals<F>::kMaxPower)
+        return false;
+    const F magnitude = static_cast<F>(mantissa) / kPowers[decimals < 0 ? 0 : decimals];
+    value = negative ? -magnitude : magnitude;
+    return true;
+}
+
+// Other decimals ("1e3", long fractions): read with from_chars, which
+// rounds as strtod does. Anything else (blanks, a plus
 // sign, hexadecimal, "inf", out of range) is left to strtod; false then.
 template <class F>
 bool ParsePlainDecimal(std::u16string_view text, F& value) {
+    if (ParseExactDecimal(text, value))
+        return true;
     char bytes[48];
     if (text.empty() || text.size() > sizeof bytes || text[0] == u'+')
         return false;

@@ -8,18 +8,18 @@ XmlNamespace::XmlNamespace(const char16_t* prefix, const char16_t* uri, bool wri
 }
 
 void XmlNamespace::RegisterFactory(std::u16string_view localName, XmlObjectFactory* factory) {
-    factories_[std::u16string(localName)] = factory;
+    factories_.Insert(localName, factory);
 }
 
 XmlObject* XmlNamespace::CreateObject(XmlObject* root, std::u16string_view localName) const {
-    const auto found = factories_.find(localName);
-    if (found == factories_.end() || !found->second)
+    XmlObjectFactory* const* found = factories_.Find(localName);
+    if (!found || !*found)
         return nullptr;
-    return found->second->CreateObject(root);
+    return (*found)->CreateObject(root);
 }
 
 bool XmlNamespace::HasFactory(std::u16string_view localName) const {
-    return factories_.find(localName) != factories_.end();
+    return factories_.Find(localName) != nullptr;
 }
 
 XmlNamespace& XmlNamespace::Framework() {

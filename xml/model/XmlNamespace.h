@@ -6,9 +6,8 @@
 
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
-#include "modules/system/String.h"
+#include "xml/model/NameIndex.h"
 #include "xml/model/XmlObjectFactory.h"
 
 class XmlNamespace {
@@ -38,8 +37,7 @@ public:
 
 private:
     // Asked once per element of every document loaded.
-    std::unordered_map<std::u16string, XmlObjectFactory*, System::TextHash, System::TextEqual>
-        factories_;
+    NameIndex<XmlObjectFactory*> factories_;
     const char16_t* prefix_;
     const char16_t* uri_;
     bool writeUnprefixed_;
