@@ -24,6 +24,7 @@
 #include "platform/xml/DomDocument.h"
 #include "platform/xml/LibXml.h"
 #include "platform/xml/StartTagScanner.h"
+#include "platform/xml/Utf16NameCache.h"
 
 namespace platform::xml {
 
@@ -416,13 +417,20 @@ private:
         return true;
     }
 
-    void AppendQName(std::u16string& out, const xmlChar* prefix, const xmlChar* local) {
-        out.clear();
-        if (prefix) {
-            AppendUtf16(out, View(prefix));
-            out.push_back(u':');
+    // A name libxml2 interned, in UTF-16 (valid until the next name).
+    const std::u16string& Name(const xmlChar* name) {
+        return names16_.Get(reinterpret_cast<const char*>(name));
+    }
+
+    // "prefix:local", or `local` alone.
+    void AssignQName(std::u16string& out, const xmlChar* prefix, const std::u16string& local) {
+        if (!prefix) {
+            out.assign(local);
+            return;
         }
-        AppendUtf16(out, View(local));
+        out.assign(Name(prefix));
+        out.push_back(u':');
+        out.append(local);
     }
 
     // Namespace URIs are interned by libxml2: the last one converted is
@@ -477,6 +485,7 @@ private:
     std::vector<ElementNames> names_;
     const xmlChar* uriKey_ = nullptr;
     std::u16string uriValue_;
+    Utf16NameCache names16_;
 
     std::u16string text_;
     bool textHasCData_ = false;
@@ -588,14 +597,10 @@ void SaxReader::Session::OnStartElement(void* ctx, const xmlChar* localName, con
     for (int i = 0; i < nbAttributes; ++i) {
         const xmlChar** a = attributes + 5 * i;
         AttributeList::Entry& e = list.Append();
-        AppendUtf16(e.localName, View(a[0]));
-        if (a[1]) {
-            AppendUtf16(e.qName, View(a[1]));
-            e.qName.push_back(u':');
-        }
-        e.qName.append(e.localName);
+        e.localName.assign(s->Name(a[0]));
+        s->AssignQName(e.qName, a[1], e.localName);
         if (a[2])
-            AppendUtf16(e.uri, View(a[2]));
+            e.uri.assign(s->Name(a[2]));
         const std::string_view value = View(a[3], static_cast<int>(a[4] - a[3]));
         if (value.find('&') == std::string_view::npos) {
             AppendUtf16(e.value, value);
@@ -615,9 +620,8 @@ void SaxReader::Session::OnStartElement(void* ctx, const xmlChar* localName, con
         s->names_.emplace_back();
     ElementNames& names = s->names_[static_cast<std::size_t>(s->depth_ - 1)];
     s->CachedUri(names.uri, uri);
-    names.local.clear();
-    AppendUtf16(names.local, View(localName));
-    s->AppendQName(names.qname, prefix, localName);
+    names.local.assign(s->Name(localName));
+    s->AssignQName(names.qname, prefix, names.local);
     names.elementContent = HasElementContent(s->ctxt_->myDoc, localName, prefix);
     s->Check(s->content_->startElement(names.uri, names.local, names.qname, &list), ctx);
 }
@@ -903,7 +907,7 @@ HResult SaxReader::Session::WalkNode(xmlNodePtr node, int depth) {
             if (node->ns)
                 AppendUtf16(uri, View(node->ns->href));
             AppendUtf16(local, View(node->name));
-            AppendQName(qname, node->ns ? node->ns->prefix : nullptr, node->name);
+            AssignQName(qname, node->ns ? node->ns->prefix : nullptr, local);
             if (!Check(content_->startElement(uri, local, qname, &list), nullptr))
                 return result_;
             for (xmlNodePtr child = node->children; child; child = child->next) {

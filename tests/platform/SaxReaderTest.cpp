@@ -75,6 +75,34 @@ TEST(SaxReader, NamespacePrefixesFeatureReportsDeclarationsAsAttributes) {
     EXPECT_EQ(rig.reader->putFeature(kFeatureNamespaces, true), S_OK);
 }
 
+// Names are converted once and kept by the reader: every event must still
+// carry its own names, with more distinct names than it keeps, names
+// outside ASCII, prefixed names and names that differ in one byte.
+TEST(SaxReader, EveryEventCarriesItsOwnNames) {
+    std::u16string text = u"<r xmlns:p=\"urn:p\">";
+    Events expected = {"startDocument", "startPrefix p=urn:p", "start {}r r"};
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 600; ++i) {
+            const std::string n = std::to_string(i);
+            const std::u16string w(n.begin(), n.end());
+            const bool prefixed = i % 3 == 0;
+            const std::u16string element = (prefixed ? u"p:\u00e9l" : u"el") + w;
+            text += u"<" + element + u" a" + w + u"=\"1\" p:a" + w + u"=\"2\"/>";
+            const std::string local = (prefixed ? "\xC3\xA9l" : "el") + n;
+            const std::string name =
+                prefixed ? "{urn:p}" + local + " p:" + local : "{}" + local + " " + local;
+            expected.push_back("start " + name + " [{}a" + n + " a" + n + "=1] [{urn:p}a" + n +
+                               " p:a" + n + "=2]");
+            expected.push_back("end " + name);
+        }
+    }
+    text += u"</r>";
+    expected.insert(expected.end(), {"end {}r r", "endPrefix p", "endDocument"});
+    ReaderRig rig;
+    ASSERT_EQ(rig.reader->parse(text), S_OK);
+    EXPECT_EQ(rig.content->events, expected);
+}
+
 TEST(SaxReader, HandlerFailureStopsTheParseWithItsCode) {
     const std::u16string text = u"<a><b/><c/><d/></a>";
     struct Case {

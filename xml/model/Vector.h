@@ -19,7 +19,16 @@ public:
     Vector& operator=(Vector&&) noexcept = default;
     ~Vector() { Clear(); }
 
-    void Append(T value) { this->push_back(std::move(value)); }
+    void Append(T value) {
+        // The first block takes as many elements as malloc's smallest chunk
+        // holds (24 bytes: three pointers), where the library would grow
+        // through 1, 2 and 4: most lists of a loaded tree are short, and
+        // each growth is an allocation and a copy.
+        constexpr std::size_t kFirstBlock = sizeof(T) >= 24 ? 1 : 24 / sizeof(T);
+        if (this->capacity() < kFirstBlock)
+            this->reserve(kFirstBlock);
+        this->push_back(std::move(value));
+    }
     std::size_t Count() const noexcept { return this->size(); }
 
     void Clear() {
