@@ -8,8 +8,8 @@
 //   the SVG schema as its schema resource 103);
 //   BM_SaveSvgToString (the loaded tree) against BM_LibXml2SaveSvg (libxml2
 //   writing its DOM to memory);
-//   BM_SaxReaderSvg, the reader alone, splits a load into the reader's
-//   share and the object model's;
+//   BM_SaxReaderSvg, the reader alone, and BM_AttachSvgTree, the walk that
+//   attaches a loaded tree, split a load into its parts;
 //   tree_bytes of BM_LoadSvgValidationOff against BM_LibXml2ReadMemorySvg:
 //   the heap bytes the loaded tree holds, both measured with mallinfo2.
 // Compare bytes_per_second within one run.
@@ -155,6 +155,25 @@ void BM_SaxReaderSvg(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * doc.size()));
 }
 BENCHMARK(BM_SaxReaderSvg)->Unit(benchmark::kMillisecond);
+
+// The walk that ends every load: attaching the loaded tree (parent links
+// and members' owners), on its own. It visits every member of every object
+// once, long after the object was made.
+void BM_AttachSvgTree(benchmark::State& state) {
+    const std::string& doc = Document();
+    LoaderSettings::OverrideValidation(false);
+    const auto stream = platform::com::MemoryStream::Create(doc);
+    SmartPtr<XmlObject> root = NewSvg();
+    if (!root) {
+        state.SkipWithError("the SVG module did not load");
+        return;
+    }
+    root->LoadFromStream(stream.Get(), nullptr, 0);
+    for (auto _ : state)
+        root->SetParent(nullptr);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * doc.size()));
+}
+BENCHMARK(BM_AttachSvgTree)->Unit(benchmark::kMillisecond);
 
 // --- libxml2 on the same bytes ------------------------------------------------
 

@@ -12,12 +12,6 @@ ObjectTypeInfo::ObjectTypeInfo() : typeNumber_(++g_lastTypeNumber) {}
 
 ObjectTypeInfo::~ObjectTypeInfo() = default;
 
-const ObjectTypeInfo::KindTables* ObjectTypeInfo::Tables(std::uint32_t kind) const {
-    if (kind < 1 || kind > kKindCount)
-        return nullptr;
-    return &kinds_[kind - 1];
-}
-
 void ObjectTypeInfo::Add(AttributeTypeInfo* description) {
     const std::uint32_t kind = description->GetKind();
     RaiseCoreErrorIf(kind < 1 || kind > kKindCount,
@@ -41,16 +35,6 @@ void ObjectTypeInfo::Add(AttributeTypeInfo* description) {
     tables.byName[description->GetName()] = description;
     if (description->GetId() != 0)
         tables.byId[description->GetId()] = description;
-}
-
-const AttributeTypeInfoList* ObjectTypeInfo::GetDescriptions(std::uint32_t kind) const {
-    const KindTables* tables = Tables(kind);
-    return tables && !tables->all.empty() ? &tables->all : nullptr;
-}
-
-const AttributeTypeInfoList* ObjectTypeInfo::GetMemberDescriptions(std::uint32_t kind) const {
-    const KindTables* tables = Tables(kind);
-    return tables && !tables->members.empty() ? &tables->members : nullptr;
 }
 
 AttributeTypeInfo* ObjectTypeInfo::FindByOffset(std::uint32_t kind, std::uint32_t offset) const {

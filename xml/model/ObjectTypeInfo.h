@@ -33,9 +33,16 @@ public:
     // Takes a reference to the description.
     void Add(AttributeTypeInfo* description);
 
-    // None when the kind has no description.
-    const AttributeTypeInfoList* GetDescriptions(std::uint32_t kind) const;
-    const AttributeTypeInfoList* GetMemberDescriptions(std::uint32_t kind) const;
+    // None when the kind has no description. Asked for every element and
+    // attribute of a document loaded, and for every object attached: inline.
+    const AttributeTypeInfoList* GetDescriptions(std::uint32_t kind) const {
+        const KindTables* tables = Tables(kind);
+        return tables && !tables->all.empty() ? &tables->all : nullptr;
+    }
+    const AttributeTypeInfoList* GetMemberDescriptions(std::uint32_t kind) const {
+        const KindTables* tables = Tables(kind);
+        return tables && !tables->members.empty() ? &tables->members : nullptr;
+    }
 
     AttributeTypeInfo* FindByOffset(std::uint32_t kind, std::uint32_t offset) const;
     AttributeTypeInfo* FindByName(std::uint32_t kind, std::u16string_view name) const;
@@ -69,7 +76,11 @@ private:
         std::map<std::uint32_t, AttributeTypeInfo*> byId;
     };
 
-    const KindTables* Tables(std::uint32_t kind) const;
+    const KindTables* Tables(std::uint32_t kind) const {
+        if (kind < 1 || kind > kKindCount)
+            return nullptr;
+        return &kinds_[kind - 1];
+    }
 
     std::array<KindTables, kKindCount> kinds_;
     std::uint32_t typeNumber_;
