@@ -15,6 +15,7 @@ AttributeList::Entry& AttributeList::Append() {
     e.qName.clear();
     e.type.clear();
     e.value.clear();
+    e.qNameIsLocalName = false;
     return e;
 }
 
@@ -77,7 +78,7 @@ HResult AttributeList::getName(std::int32_t index, std::u16string_view* uri,
     if (localName)
         *localName = e->localName;
     if (qName)
-        *qName = e->qName;
+        *qName = e->QName();
     return S_OK;
 }
 
@@ -99,7 +100,7 @@ HResult AttributeList::getIndexFromQName(std::u16string_view qName, std::int32_t
     if (!index)
         return E_POINTER;
     for (std::size_t i = 0; i < count_; ++i) {
-        if (entries_[i].qName == qName) {
+        if (entries_[i].QName() == qName) {
             *index = static_cast<std::int32_t>(i);
             return S_OK;
         }

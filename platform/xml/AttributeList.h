@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/xml/SaxInterfaces.h"
@@ -19,9 +20,16 @@ public:
     struct Entry {
         std::u16string uri;
         std::u16string localName;
-        std::u16string qName;
+        std::u16string qName;  // unused while qNameIsLocalName
         std::u16string type;
         std::u16string value;
+        // An unprefixed name is its own qualified name: the reader sets this
+        // instead of copying the name twice.
+        bool qNameIsLocalName = false;
+
+        std::u16string_view QName() const noexcept {
+            return qNameIsLocalName ? std::u16string_view(localName) : std::u16string_view(qName);
+        }
     };
 
     // Clears the list (keeping the buffers).

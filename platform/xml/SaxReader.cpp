@@ -479,8 +479,13 @@ private:
     int depth_ = 0;
 
     struct ElementNames {
-        std::u16string uri, local, qname;
+        std::u16string uri, local, qname;  // qname unused while unprefixed
+        bool unprefixed = false;
         bool elementContent = false;  // declared with element content
+
+        std::u16string_view QName() const noexcept {
+            return unprefixed ? std::u16string_view(local) : std::u16string_view(qname);
+        }
     };
     std::vector<ElementNames> names_;
     const xmlChar* uriKey_ = nullptr;
@@ -598,7 +603,10 @@ void SaxReader::Session::OnStartElement(void* ctx, const xmlChar* localName, con
         const xmlChar** a = attributes + 5 * i;
         AttributeList::Entry& e = list.Append();
         e.localName.assign(s->Name(a[0]));
-        s->AssignQName(e.qName, a[1], e.localName);
+        if (a[1])
+            s->AssignQName(e.qName, a[1], e.localName);
+        else
+            e.qNameIsLocalName = true;
         if (a[2])
             e.uri.assign(s->Name(a[2]));
         const std::string_view value = View(a[3], static_cast<int>(a[4] - a[3]));
@@ -621,9 +629,11 @@ void SaxReader::Session::OnStartElement(void* ctx, const xmlChar* localName, con
     ElementNames& names = s->names_[static_cast<std::size_t>(s->depth_ - 1)];
     s->CachedUri(names.uri, uri);
     names.local.assign(s->Name(localName));
-    s->AssignQName(names.qname, prefix, names.local);
+    names.unprefixed = !prefix;
+    if (prefix)
+        s->AssignQName(names.qname, prefix, names.local);
     names.elementContent = HasElementContent(s->ctxt_->myDoc, localName, prefix);
-    s->Check(s->content_->startElement(names.uri, names.local, names.qname, &list), ctx);
+    s->Check(s->content_->startElement(names.uri, names.local, names.QName(), &list), ctx);
 }
 
 void SaxReader::Session::OnEndElement(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
@@ -634,7 +644,7 @@ void SaxReader::Session::OnEndElement(void* ctx, const xmlChar*, const xmlChar*,
     if (s->depth_ <= 0)
         return;
     const ElementNames& names = s->names_[static_cast<std::size_t>(--s->depth_)];
-    if (!s->Check(s->content_->endElement(names.uri, names.local, names.qname), ctx))
+    if (!s->Check(s->content_->endElement(names.uri, names.local, names.QName()), ctx))
         return;
     if (s->prefixCounts_.empty())
         return;
