@@ -44,15 +44,28 @@ const XmlXSchemaElementCache* XSchemaValidator::ElementCacheOf(
     // names), not by the type object, which a caller may make anew.
     const std::u16string_view namespaceUri = elementType.GetNamespaceUri();
     const std::u16string_view localName = elementType.GetLocalName();
-    Remembered& slot =
-        remembered_[(reinterpret_cast<std::uintptr_t>(localName.data()) >> 3) % kRemembered];
-    if (slot.valid && namespaceUri.data() == slot.namespaceUri.data() &&
-        namespaceUri.size() == slot.namespaceUri.size() &&
-        localName.data() == slot.localName.data() && localName.size() == slot.localName.size())
-        return slot.cache;
+    const auto holds = [&](const Remembered& slot) {
+        return slot.valid && namespaceUri.data() == slot.namespaceUri.data() &&
+               namespaceUri.size() == slot.namespaceUri.size() &&
+               localName.data() == slot.localName.data() &&
+               localName.size() == slot.localName.size();
+    };
+    // Two places per name: static texts lie close together, and two names
+    // a document uses in turn must not keep pushing each other out (each
+    // miss asks the store).
+    static_assert(kRemembered == 16, "the top four bits of the hash pick the place");
+    const auto address = reinterpret_cast<std::uintptr_t>(localName.data());
+    Remembered* const pair =
+        &remembered_[((address * 0x9E3779B97F4A7C15u) >> 60) & ~std::size_t{1}];
+    if (holds(pair[0]))
+        return pair[0].cache;
+    if (holds(pair[1]))
+        return pair[1].cache;
     // The tables are complete (or, after a failed build, final) once the
     // store has answered, so what it says about a type stays true.
     const XmlXSchemaNamespaceCache* namespaceCache = store_->GetNamespaceCache(namespaceUri);
+    pair[1] = pair[0];
+    Remembered& slot = pair[0];
     slot.cache = namespaceCache ? namespaceCache->GetElementCache(localName) : nullptr;
     slot.namespaceUri = namespaceUri;
     slot.localName = localName;
