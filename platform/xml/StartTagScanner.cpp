@@ -1,6 +1,8 @@
 #include "platform/xml/StartTagScanner.h"
 
-#include <array>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace platform::xml {
 
@@ -16,13 +18,57 @@ bool StartTagScanner::EndsWithDoubled(char mark, char c) noexcept {
 
 namespace {
 
+// Moves `at` to the first of `stops` in data[at, size) (or to `size`),
+// adding the line feeds passed to `lines`. Sixteen bytes at a time where
+// the processor has SSE2 and sixteen bytes remain; byte by byte otherwise.
+// Counts the set bits of a mask that has few or none: line feeds inside
+// sixteen bytes of markup (a call to the library's count would cost more
+// where the processor is not known to count in one instruction).
+int CountFew(unsigned mask) noexcept {
+    int count = 0;
+    for (; mask != 0; mask &= mask - 1)
+        ++count;
+    return count;
+}
+
+template <std::size_t N>
+[[gnu::always_inline]] inline void SkipTo(const char* data, std::size_t& at, std::size_t size,
+                                          const char (&stops)[N], std::int32_t& lines) noexcept {
+#if defined(__SSE2__)
+    const __m128i lineFeed = _mm_set1_epi8('\n');
+    while (at + 16 <= size) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+        __m128i hits = _mm_cmpeq_epi8(block, _mm_set1_epi8(stops[0]));
+        for (std::size_t i = 1; i < N; ++i)
+            hits = _mm_or_si128(hits, _mm_cmpeq_epi8(block, _mm_set1_epi8(stops[i])));
+        const auto stopMask = static_cast<unsigned>(_mm_movemask_epi8(hits));
+        const auto lineMask =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, lineFeed)));
+        if (stopMask == 0) {
+            lines += CountFew(lineMask);
+            at += 16;
+            continue;
+        }
+        const int first = __builtin_ctz(stopMask);
+        lines += CountFew(lineMask & ((1u << first) - 1u));
+        at += static_cast<std::size_t>(first);
+        return;
+    }
+#endif
+    for (; at < size; ++at) {
+        const char c = data[at];
+        for (const char stop : stops) {
+            if (c == stop)
+                return;
+        }
+        lines += c == '\n';
+    }
+}
+
+constexpr char kTextStops[] = {'<'};
 // The bytes that end a run of names and spaces inside a start tag.
-constexpr auto kStopsInTag = [] {
-    std::array<bool, 256> stops{};
-    for (const unsigned char c : {'"', '\'', '=', '>'})
-        stops[c] = true;
-    return stops;
-}();
+constexpr char kTagStops[] = {'"', '\'', '=', '>'};
+constexpr char kEndTagStops[] = {'>'};
 
 }  // namespace
 
@@ -41,13 +87,11 @@ bool StartTagScanner::Scan(std::string_view bytes) noexcept {
     const std::size_t size = bytes.size();
     for (std::size_t at = 0; at < size; ++at) {
         // Character data and the inside of tags are nearly all of a
-        // document: they are read in tight loops that stop only at a byte
-        // that can change the state, counting the lines passed. (Most runs
-        // are a few bytes long, too short for a library search to pay.)
+        // document: they are skipped to the next byte that can change the
+        // state, counting the lines passed.
         std::int32_t lines = 0;
         if (state_ == State::kText) {
-            while (at < size && data[at] != '<')
-                lines += data[at++] == '\n';
+            SkipTo(data, at, size, kTextStops, lines);
         } else if (state_ == State::kStartTag) {
             // Names, values and equal signs, up to the tag's '>' (which the
             // switch below takes).
@@ -55,16 +99,15 @@ bool StartTagScanner::Scan(std::string_view bytes) noexcept {
             std::size_t equals = equals_;
             while (at < size) {
                 if (quote) {
-                    while (at < size && data[at] != quote)
-                        lines += data[at++] == '\n';
+                    const char quoteStops[] = {quote};
+                    SkipTo(data, at, size, quoteStops, lines);
                     if (at == size)
                         break;
                     quote = 0;
                     ++at;
                     continue;
                 }
-                while (at < size && !kStopsInTag[static_cast<unsigned char>(data[at])])
-                    lines += data[at++] == '\n';
+                SkipTo(data, at, size, kTagStops, lines);
                 if (at == size)
                     break;
                 const char c = data[at];
@@ -83,8 +126,7 @@ bool StartTagScanner::Scan(std::string_view bytes) noexcept {
             quote_ = quote;
             equals_ = equals;
         } else if (state_ == State::kEndTag) {
-            while (at < size && data[at] != '>')
-                lines += data[at++] == '\n';
+            SkipTo(data, at, size, kEndTagStops, lines);
         }
         line_ += lines;
         if (at == size)

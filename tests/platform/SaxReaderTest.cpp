@@ -243,6 +243,25 @@ TEST(SaxReaderSafety, AStartTagWithTooManyAttributesStopsBeforeItIsParsed) {
 
     ReaderRig fromText;
     EXPECT_EQ(fromText.reader->parse(platform::ToUtf16(document)), platform::com::XML_E_LIMIT);
+
+    // The line is counted through every kind of markup, over runs longer
+    // and shorter than the blocks the scanner reads at once, and across the
+    // pieces a stream is read in.
+    std::string body = "<r>\n";
+    int line = 2;
+    for (int i = 0; line < 40'000; ++i) {
+        const std::string pad(static_cast<std::size_t>(i % 37), ' ');
+        body += "<e a='x\ny" + pad + "'\n b=\"" + pad + "\"" + pad + ">t" + pad + "\n" + pad +
+                "</e\n><!--\n" + pad + "--><![CDATA[\n]]><?p\n?>\n";
+        line += 8;
+    }
+    ReaderRig lines;
+    EXPECT_EQ(
+        lines.reader->parse(
+            platform::com::MemoryStream::Create(body + ManyAttributes(10'001) + "</r>").Get()),
+        platform::com::XML_E_LIMIT);
+    ASSERT_NE(lines.errors->Fatal(), nullptr);
+    EXPECT_EQ(lines.errors->Fatal()->line, line);
 }
 
 TEST(SaxReaderSafety, OnlyStartTagAttributesCount) {
