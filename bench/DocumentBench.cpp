@@ -121,16 +121,25 @@ void BM_LoadSvgValidationOn(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadSvgValidationOn)->Unit(benchmark::kMillisecond);
 
-void BM_SaveSvgToString(benchmark::State& state) {
-    const std::string& doc = Document();
+// The document loaded once, outside the clock; null (and the benchmark
+// skipped) when the module did not load.
+SmartPtr<XmlObject> LoadedSvg(benchmark::State& state) {
     LoaderSettings::OverrideValidation(false);
-    const auto stream = platform::com::MemoryStream::Create(doc);
+    const auto stream = platform::com::MemoryStream::Create(Document());
     SmartPtr<XmlObject> root = NewSvg();
     if (!root) {
         state.SkipWithError("the SVG module did not load");
-        return;
+        return root;
     }
     root->LoadFromStream(stream.Get(), nullptr, 0);
+    return root;
+}
+
+void BM_SaveSvgToString(benchmark::State& state) {
+    const std::string& doc = Document();
+    const SmartPtr<XmlObject> root = LoadedSvg(state);
+    if (!root)
+        return;
     for (auto _ : state) {
         System::String text;
         root->SaveToString(text, 0);
@@ -161,14 +170,9 @@ BENCHMARK(BM_SaxReaderSvg)->Unit(benchmark::kMillisecond);
 // once, long after the object was made.
 void BM_AttachSvgTree(benchmark::State& state) {
     const std::string& doc = Document();
-    LoaderSettings::OverrideValidation(false);
-    const auto stream = platform::com::MemoryStream::Create(doc);
-    SmartPtr<XmlObject> root = NewSvg();
-    if (!root) {
-        state.SkipWithError("the SVG module did not load");
+    const SmartPtr<XmlObject> root = LoadedSvg(state);
+    if (!root)
         return;
-    }
-    root->LoadFromStream(stream.Get(), nullptr, 0);
     for (auto _ : state)
         root->SetParent(nullptr);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * doc.size()));
