@@ -28,7 +28,11 @@ void AttributeList::Add(std::u16string_view uri, std::u16string_view localName,
     if (!uri.empty())
         e.uri.append(uri);
     e.localName.append(localName);
-    e.qName.append(qName);
+    // Handed the same text for both (an unprefixed name): kept once.
+    if (qName.data() == localName.data() && qName.size() == localName.size())
+        e.qNameIsLocalName = true;
+    else
+        e.qName.append(qName);
     if (!type.empty())
         e.type.append(type);
     e.value.append(value);

@@ -917,7 +917,11 @@ HResult SaxReader::Session::WalkNode(xmlNodePtr node, int depth) {
             if (node->ns)
                 AppendUtf16(uri, View(node->ns->href));
             AppendUtf16(local, View(node->name));
-            AssignQName(qname, node->ns ? node->ns->prefix : nullptr, local);
+            if (node->ns && node->ns->prefix) {
+                AppendUtf16(qname, View(node->ns->prefix));
+                qname.push_back(u':');
+            }
+            qname.append(local);
             if (!Check(content_->startElement(uri, local, qname, &list), nullptr))
                 return result_;
             for (xmlNodePtr child = node->children; child; child = child->next) {

@@ -20,15 +20,18 @@ bool Holds(const std::string& bytes, const char* name) {
 }  // namespace
 
 const std::u16string& Utf16NameCache::Get(const char* name) {
+    if (!table_)
+        table_ = std::make_unique<Table>();
     const auto address = reinterpret_cast<std::uintptr_t>(name);
     const std::size_t set = (address * 0x9E3779B97F4A7C15u) >> 58;  // 6 bits: 64 sets
-    Entry* const ways = &entries_[set * kWays];
+    Entry* const ways = &table_->entries[set * kWays];
     for (std::size_t way = 0; way < kWays; ++way) {
         if (ways[way].key == name && Holds(ways[way].bytes, name))
             return ways[way].text;
     }
-    Entry& entry = ways[nextWay_[set]];
-    nextWay_[set] = static_cast<std::uint8_t>((nextWay_[set] + 1) % kWays);
+    std::uint8_t& next = table_->nextWay[set];
+    Entry& entry = ways[next];
+    next = static_cast<std::uint8_t>((next + 1) % kWays);
     entry.key = name;
     entry.bytes.assign(name);
     entry.text.clear();

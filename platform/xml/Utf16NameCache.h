@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace platform::xml {
@@ -34,8 +35,13 @@ private:
         std::string bytes;
         std::u16string text;
     };
-    std::array<Entry, kWays * kSets> entries_;
-    std::array<std::uint8_t, kSets> nextWay_{};  // replaced in turn
+    struct Table {
+        std::array<Entry, kWays * kSets> entries;
+        std::array<std::uint8_t, kSets> nextWay{};  // replaced in turn
+    };
+    // Made at the first name: a reader that is handed no names (a short
+    // text, a replay of captured content) does not pay for it.
+    std::unique_ptr<Table> table_;
 };
 
 }  // namespace platform::xml
