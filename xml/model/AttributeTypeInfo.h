@@ -36,7 +36,9 @@ public:
     // The member of `object` that this description describes, as its
     // XmlBaseAttribute part (the object itself for descriptions without a
     // member).
-    virtual void* GetMember(XmlObject* object) const;
+    virtual void* GetMember(XmlObject* object) const {
+        return reinterpret_cast<char*>(object) + offset_;
+    }
 
     std::uint32_t GetOffset() const noexcept { return offset_; }
     std::uint32_t GetKind() const noexcept { return kind_; }
