@@ -18,9 +18,6 @@ bool StartTagScanner::EndsWithDoubled(char mark, char c) noexcept {
 
 namespace {
 
-// Moves `at` to the first of `stops` in data[at, size) (or to `size`),
-// adding the line feeds passed to `lines`. Sixteen bytes at a time where
-// the processor has SSE2 and sixteen bytes remain; byte by byte otherwise.
 // Counts the set bits of a mask that has few or none: line feeds inside
 // sixteen bytes of markup (a call to the library's count would cost more
 // where the processor is not known to count in one instruction).
@@ -31,6 +28,9 @@ int CountFew(unsigned mask) noexcept {
     return count;
 }
 
+// Moves `at` to the first of `stops` in data[at, size) (or to `size`),
+// adding the line feeds passed to `lines`. Sixteen bytes at a time where
+// the processor has SSE2 and sixteen bytes remain; byte by byte otherwise.
 template <std::size_t N>
 [[gnu::always_inline]] inline void SkipTo(const char* data, std::size_t& at, std::size_t size,
                                           const char (&stops)[N], std::int32_t& lines) noexcept {
