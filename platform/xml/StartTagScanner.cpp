@@ -1,5 +1,7 @@
 #include "platform/xml/StartTagScanner.h"
 
+#include <bit>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -65,12 +67,139 @@ template <std::size_t N>
     }
 }
 
+// One bit per byte of data[at, at + 64) that is `c`.
+inline std::uint64_t BlockMask(const char* block, char c) noexcept {
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi8(c);
+    std::uint64_t mask = 0;
+    for (int part = 0; part < 4; ++part) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * part));
+        mask |= static_cast<std::uint64_t>(
+                    static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted))))
+                << (16 * part);
+    }
+    return mask;
+#else
+    std::uint64_t mask = 0;
+    for (int i = 0; i < 64; ++i)
+        mask |= static_cast<std::uint64_t>(block[i] == c) << i;
+    return mask;
+#endif
+}
+
+// One bit per byte of the block that is one of '<', '>', '=', '"' and '\''.
+inline std::uint64_t BlockStops(const char* block) noexcept {
+#if defined(__SSE2__)
+    std::uint64_t mask = 0;
+    for (int part = 0; part < 4; ++part) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * part));
+        __m128i hits = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('<'));
+        hits = _mm_or_si128(hits, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('>')));
+        hits = _mm_or_si128(hits, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('=')));
+        hits = _mm_or_si128(hits, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')));
+        hits = _mm_or_si128(hits, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\'')));
+        mask |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hits)))
+                << (16 * part);
+    }
+    return mask;
+#else
+    return BlockMask(block, '<') | BlockMask(block, '>') | BlockMask(block, '=') |
+           BlockMask(block, '"') | BlockMask(block, '\'');
+#endif
+}
+
+// The bits of a block's mask below bit `i`.
+inline std::uint64_t Below(std::uint64_t mask, int i) noexcept {
+    return mask & ((std::uint64_t{1} << i) - 1);
+}
+
 constexpr char kTextStops[] = {'<'};
 // The bytes that end a run of names and spaces inside a start tag.
 constexpr char kTagStops[] = {'"', '\'', '=', '>'};
 constexpr char kEndTagStops[] = {'>'};
 
 }  // namespace
+
+bool StartTagScanner::ScanBlocks(const char* data, std::size_t& at, std::size_t size) noexcept {
+    State state = state_;
+    char quote = quote_;
+    std::size_t equals = equals_;
+    // The byte after a '<' is read with the '<' (it tells the kind of
+    // tag) and is not a stop of its own, even in the next block.
+    std::size_t taken = 0;
+    bool ok = true;
+    while (ok && at + 64 <= size &&
+           (state == State::kText || state == State::kStartTag || state == State::kEndTag)) {
+        const char* const block = data + at;
+        const std::uint64_t lineFeeds = BlockMask(block, '\n');
+        std::uint64_t stops = BlockStops(block);
+        int stopAt = 64;  // where the block is left before its end
+        while (stops != 0) {
+            const int i = std::countr_zero(stops);
+            stops &= stops - 1;
+            const std::size_t pos = at + static_cast<std::size_t>(i);
+            if (pos < taken)
+                continue;
+            const char c = block[i];
+            if (state == State::kStartTag) {
+                if (quote) {
+                    if (c == quote)
+                        quote = 0;
+                } else if (c == '=') {
+                    if (++equals > kMaxAttributesPerElement) {
+                        ok = false;
+                        break;
+                    }
+                } else if (c == '>') {
+                    state = State::kText;
+                } else if (c != '<') {
+                    quote = c;
+                }
+            } else if (c == '>') {
+                if (state == State::kEndTag)
+                    state = State::kText;
+            } else if (c == '<' && state == State::kText) {
+                if (pos + 1 == size) {
+                    state = State::kOpen;
+                    stopAt = i + 1;
+                    break;
+                }
+                const char next = data[pos + 1];
+                if (next == '!' || next == '?') {
+                    // Comments, CDATA sections, declarations and processing
+                    // instructions are followed byte by byte.
+                    state = State::kOpen;
+                    stopAt = i + 1;
+                    break;
+                }
+                taken = pos + 2;
+                if (next == '/') {
+                    state = State::kEndTag;
+                } else {
+                    state = State::kStartTag;
+                    quote = 0;
+                    equals = 0;
+                    tagLine_ = line_ + std::popcount(Below(lineFeeds, i));
+                }
+            }
+        }
+        if (!ok)
+            break;
+        line_ += std::popcount(stopAt == 64 ? lineFeeds : Below(lineFeeds, stopAt));
+        at += static_cast<std::size_t>(stopAt);
+        if (stopAt != 64)
+            break;
+    }
+    if (ok && taken > at) {
+        // A '<' at the end of the last block: its next byte is read.
+        line_ += data[at] == '\n';
+        at = taken;
+    }
+    state_ = state;
+    quote_ = quote;
+    equals_ = equals;
+    return ok;
+}
 
 bool StartTagScanner::Scan(std::string_view bytes) noexcept {
     if (first_ && !bytes.empty()) {
@@ -86,6 +215,13 @@ bool StartTagScanner::Scan(std::string_view bytes) noexcept {
     const char* const data = bytes.data();
     const std::size_t size = bytes.size();
     for (std::size_t at = 0; at < size; ++at) {
+        if (at + 64 <= size &&
+            (state_ == State::kText || state_ == State::kStartTag || state_ == State::kEndTag)) {
+            if (!ScanBlocks(data, at, size))
+                return false;
+            if (at == size)
+                break;
+        }
         // Character data and the inside of tags are nearly all of a
         // document: they are skipped to the next byte that can change the
         // state, counting the lines passed.

@@ -48,6 +48,13 @@ private:
         kOff,
     };
 
+    // Reads whole 64-byte blocks from `at` while the scanner is in text, a
+    // start tag or an end tag (nearly all of a document), visiting only the
+    // bytes that can change its state. Stops with fewer than 64 bytes left
+    // or at the '!' or '?' after a '<', with `at` at the next byte to read
+    // and the lines before it counted; false as Scan.
+    bool ScanBlocks(const char* data, std::size_t& at, std::size_t size) noexcept;
+
     // Follows the end of a comment ("-->", mark '-') or a CDATA section
     // ("]]>", mark ']'); true at its '>'.
     bool EndsWithDoubled(char mark, char c) noexcept;

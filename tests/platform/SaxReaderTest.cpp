@@ -279,6 +279,36 @@ TEST(SaxReaderSafety, OnlyStartTagAttributesCount) {
         << (rig.errors->reports.empty() ? "" : rig.errors->reports.back().message);
 }
 
+TEST(SaxReaderSafety, TheGuardFollowsMarkupThatStartsAnywhereInABlock) {
+    // The scanner reads the bytes in blocks: a tag, comment or processing
+    // instruction may start at any offset of one, or on its last byte.
+    const std::string many(10'001, '=');
+    // Its line is where the tag starts, not where its attributes are.
+    std::string tag = "<t";
+    for (int i = 0; i <= 10'000; ++i)
+        tag += "\n a" + std::to_string(i) + "=''";
+    tag += "/>";
+    for (std::size_t shift = 0; shift <= 130; ++shift) {
+        const std::string pad(shift, 'x');
+        ReaderRig quiet;
+        EXPECT_EQ(quiet.reader->parse(platform::com::MemoryStream::Create(
+                                          "<r>" + pad + "<!--" + many + "-->" + pad + "<?p " +
+                                          many + "?>" + pad + "<e a='" + many + "'/></r>")
+                                          .Get()),
+                  S_OK)
+            << shift;
+        ReaderRig stopped;
+        EXPECT_EQ(
+            stopped.reader->parse(platform::com::MemoryStream::Create(
+                                      "<r>" + pad + "<q>" + pad + "</q\n><s>\n" + tag + "</s></r>")
+                                      .Get()),
+            platform::com::XML_E_LIMIT)
+            << shift;
+        ASSERT_NE(stopped.errors->Fatal(), nullptr) << shift;
+        EXPECT_EQ(stopped.errors->Fatal()->line, 3) << shift;
+    }
+}
+
 // Documents that try to make the parser read files, expand without bound or
 // nest without end. Each fails (or parses without expansion) quickly.
 TEST(SaxReaderSafety, HostileDocumentsStayBounded) {
