@@ -133,7 +133,7 @@ bool StartTagScanner::ScanBlocks(const char* data, std::size_t& at, std::size_t 
         const char* const block = data + at;
         const std::uint64_t lineFeeds = BlockMask(block, '\n');
         std::uint64_t stops = BlockStops(block);
-        int stopAt = 64;  // where the block is left before its end
+        int stopAt = 64;  // the end of what is read of the block
         while (stops != 0) {
             const int i = std::countr_zero(stops);
             stops &= stops - 1;
@@ -185,10 +185,10 @@ bool StartTagScanner::ScanBlocks(const char* data, std::size_t& at, std::size_t 
         }
         if (!ok)
             break;
+        // A block left early leaves the scanner after a '<' (kOpen), which
+        // ends the loop.
         line_ += std::popcount(stopAt == 64 ? lineFeeds : Below(lineFeeds, stopAt));
         at += static_cast<std::size_t>(stopAt);
-        if (stopAt != 64)
-            break;
     }
     if (ok && taken > at) {
         // A '<' at the end of the last block: its next byte is read.
