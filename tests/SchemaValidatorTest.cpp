@@ -72,6 +72,13 @@ TEST(SchemaValidator, WarnsAboutAttributesTheSchemaDoesNotAllowOrTheModuleDoesNo
         // The direct reference's flags win over the group's.
         {u"m", nullptr, u"q", at + u"Attribute 'q' is not yet implemented for element 'a:m'."},
         {u"m", nullptr, u"flags", u""},
+        // The validator remembers answers by table and name: a name of the
+        // same length with the same first, middle and last unit is another
+        // name, and long names are answered too.
+        {u"m", nullptr, u"fxaxs", at + u"Attribute 'fxaxs' is not valid for element 'a:m'."},
+        {u"m", nullptr, u"flags", u""},
+        {u"m", nullptr, u"flagsflagsflagsflags",
+         at + u"Attribute 'flagsflagsflagsflags' is not valid for element 'a:m'."},
         {u"m", nullptr, u"color", u""},
         {u"m", nullptr, u"r", u""},
         // Both definitions of one name count.
@@ -83,7 +90,17 @@ TEST(SchemaValidator, WarnsAboutAttributesTheSchemaDoesNotAllowOrTheModuleDoesNo
         // Elements the section does not define are not checked.
         {u"unknown", nullptr, u"anything", u""},
     };
-    for (const Check& check : checks) {
+    // Three rounds, the second backwards: what a validator remembers gives
+    // the same answers as its first look.
+    std::vector<const Check*> rounds;
+    for (const Check& check : checks)
+        rounds.push_back(&check);
+    for (auto it = std::rbegin(checks); it != std::rend(checks); ++it)
+        rounds.push_back(&*it);
+    for (const Check& check : checks)
+        rounds.push_back(&check);
+    for (const Check* each : rounds) {
+        const Check& check = *each;
         ScopedListener listener(new RecordingListener);
         const XmlElementTypeInfo type(nullptr, check.element, u"urn:test:a", u"a", nullptr);
         Validate(*validator, type, check.attributeNamespace, check.attribute,
@@ -96,7 +113,7 @@ TEST(SchemaValidator, WarnsAboutAttributesTheSchemaDoesNotAllowOrTheModuleDoesNo
     }
     EXPECT_EQ(validator->GetElapsedSeconds(), 0.0) << "timing is off in the test program";
     // Checked: every case but the XML namespace's and the unknown element's.
-    EXPECT_EQ(validator->GetCheckCount(), 15u);
+    EXPECT_EQ(validator->GetCheckCount(), 3 * 18u);
 }
 
 TEST(SchemaValidator, ThePrefixIsTheElementTypesOwn) {

@@ -1,10 +1,12 @@
 #include "xml/schema/XSchemaValidator.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <string_view>
 
+#include "modules/system/String.h"
 #include "services/Logger.h"
 #include "xml/model/XmlElementTypeInfo.h"
 #include "xml/schema/SchemaStore.h"
@@ -14,7 +16,12 @@ namespace {
 
 constexpr std::u16string_view kXmlNamespaceUri = u"http://www.w3.org/XML/1998/namespace";
 
-enum class Finding { None, NotValid, NotImplemented };
+// What a check found, as the validator remembers it.
+namespace Finding {
+constexpr std::uint8_t None = 0;
+constexpr std::uint8_t NotValid = 1;
+constexpr std::uint8_t NotImplemented = 2;
+}  // namespace Finding
 
 std::atomic<std::uint64_t> g_totalChecks{0};
 
@@ -38,31 +45,72 @@ void XSchemaValidator::ValidateElement(const XmlElementTypeInfo* /*parentType*/,
                                        std::size_t /*localNameCount*/,
                                        const SourcePosition& /*position*/) {}
 
-const XmlXSchemaElementCache* XSchemaValidator::ElementCacheOf(
-    const XmlElementTypeInfo& elementType) {
-    // Keyed by the type's texts (static, so the same pointers mean the same
-    // names), not by the type object, which a caller may make anew.
+namespace {
+
+// Whether `slot` remembers `elementType`. Keyed by the type's texts (static,
+// so the same pointers mean the same names), not by the type object, which a
+// caller may make anew.
+template <class Slot>
+[[gnu::always_inline]] inline bool Holds(const Slot& slot, const XmlElementTypeInfo& elementType) {
     const std::u16string_view namespaceUri = elementType.GetNamespaceUri();
     const std::u16string_view localName = elementType.GetLocalName();
-    const auto holds = [&](const Remembered& slot) {
-        return slot.valid && namespaceUri.data() == slot.namespaceUri.data() &&
-               namespaceUri.size() == slot.namespaceUri.size() &&
-               localName.data() == slot.localName.data() &&
-               localName.size() == slot.localName.size();
-    };
+    return slot.valid && namespaceUri.data() == slot.namespaceUri.data() &&
+           namespaceUri.size() == slot.namespaceUri.size() &&
+           localName.data() == slot.localName.data() && localName.size() == slot.localName.size();
+}
+
+// Out of the way of the checks, which nearly all find nothing.
+[[gnu::cold, gnu::noinline]] void Report(std::uint8_t finding, std::u16string_view name,
+                                         const XmlElementTypeInfo& elementType,
+                                         const SourcePosition& position) {
+    if (finding == Finding::NotValid)
+        LogWarningAt(position, u"Attribute '%s' is not valid for element '%s:%s'.", name,
+                     elementType.GetPrefix(), elementType.GetLocalName());
+    else if (finding == Finding::NotImplemented)
+        LogWarningAt(position, u"Attribute '%s' is not yet implemented for element '%s:%s'.", name,
+                     elementType.GetPrefix(), elementType.GetLocalName());
+}
+
+// The set of an answer: the table, the length and three of the name's units.
+template <std::size_t kSets>
+[[gnu::always_inline]] inline std::size_t AnswerSet(const void* cache,
+                                                    std::u16string_view name) noexcept {
+    static_assert(kSets == 64, "the top six bits of the hash pick the set");
+    const std::uint64_t key =
+        reinterpret_cast<std::uintptr_t>(cache) ^ name.size() ^ (std::uint64_t{name.front()} << 8) ^
+        (std::uint64_t{name[name.size() / 2]} << 24) ^ (std::uint64_t{name.back()} << 40);
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15u) >> 58);
+}
+
+}  // namespace
+
+[[gnu::always_inline]] inline const XmlXSchemaElementCache* XSchemaValidator::ElementCacheOf(
+    const XmlElementTypeInfo& elementType) {
+    // A start tag's attributes come one after the other.
+    if (last_ && Holds(*last_, elementType))
+        return last_->cache;
+    return RememberElementCache(elementType);
+}
+
+const XmlXSchemaElementCache* XSchemaValidator::RememberElementCache(
+    const XmlElementTypeInfo& elementType) {
     // Two places per name: static texts lie close together, and two names
     // a document uses in turn must not keep pushing each other out (each
     // miss asks the store).
     static_assert(kRemembered == 16, "the top four bits of the hash pick the place");
+    const std::u16string_view localName = elementType.GetLocalName();
     const auto address = reinterpret_cast<std::uintptr_t>(localName.data());
     Remembered* const pair =
         &remembered_[((address * 0x9E3779B97F4A7C15u) >> 60) & ~std::size_t{1}];
-    if (holds(pair[0]))
-        return pair[0].cache;
-    if (holds(pair[1]))
-        return pair[1].cache;
+    for (int i = 0; i < 2; ++i) {
+        if (Holds(pair[i], elementType)) {
+            last_ = &pair[i];
+            return pair[i].cache;
+        }
+    }
     // The tables are complete (or, after a failed build, final) once the
     // store has answered, so what it says about a type stays true.
+    const std::u16string_view namespaceUri = elementType.GetNamespaceUri();
     const XmlXSchemaNamespaceCache* namespaceCache = store_->GetNamespaceCache(namespaceUri);
     pair[1] = pair[0];
     Remembered& slot = pair[0];
@@ -70,7 +118,66 @@ const XmlXSchemaElementCache* XSchemaValidator::ElementCacheOf(
     slot.namespaceUri = namespaceUri;
     slot.localName = localName;
     slot.valid = true;
+    last_ = &slot;
     return slot.cache;
+}
+
+[[gnu::always_inline]] inline std::uint8_t XSchemaValidator::Check(
+    const XmlXSchemaElementCache& cache, std::u16string_view name) {
+    if (name.size() - 1 < kAnswerNameUnits) {
+        const Answer* const set = answers_[AnswerSet<kAnswerSets>(&cache, name)];
+        for (int way = 0; way < 2; ++way) {
+            const Answer& answer = set[way];
+            if (answer.cache == &cache && answer.nameLength == name.size() &&
+                System::SameText({answer.name, answer.nameLength}, name))
+                return answer.finding;
+        }
+    }
+    return Learn(cache, name);
+}
+
+std::uint8_t XSchemaValidator::Learn(const XmlXSchemaElementCache& cache,
+                                     std::u16string_view name) {
+    const XmlXSchemaElementCache::AttributeEntry entry = cache.LookupAttribute(name);
+    const std::uint8_t finding = entry.missing       ? Finding::NotValid
+                                 : entry.implemented ? Finding::None
+                                                     : Finding::NotImplemented;
+    if (name.size() - 1 < kAnswerNameUnits) {
+        Answer* const set = answers_[AnswerSet<kAnswerSets>(&cache, name)];
+        set[1] = set[0];
+        Answer& answer = set[0];
+        answer.cache = &cache;
+        answer.finding = finding;
+        answer.nameLength = static_cast<std::uint8_t>(name.size());
+        std::copy(name.begin(), name.end(), answer.name);
+    }
+    return finding;
+}
+
+[[gnu::always_inline]] inline bool XSchemaValidator::Validate(const XmlElementTypeInfo& elementType,
+                                                              std::u16string_view namespaceUri,
+                                                              std::u16string_view name,
+                                                              std::uint8_t& finding) {
+    const XmlXSchemaElementCache* elementCache = ElementCacheOf(elementType);
+    if (!elementCache || namespaceUri == kXmlNamespaceUri)
+        return false;
+    ++checks_;
+    finding = Check(*elementCache, name);
+    return finding != Finding::None;
+}
+
+void XSchemaValidator::ValidateAttributeTimed(const XmlElementTypeInfo& elementType,
+                                              std::u16string_view namespaceUri,
+                                              std::u16string_view name,
+                                              const SourcePosition& position) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    std::uint8_t finding = Finding::None;
+    const bool found = Validate(elementType, namespaceUri, name, finding);
+    elapsed_ += std::chrono::duration<double>(Clock::now() - start).count();
+    // Written after the clock stopped: the time covers the lookups only.
+    if (found)
+        Report(finding, name, elementType, position);
 }
 
 void XSchemaValidator::ValidateAttribute(const XmlElementTypeInfo& elementType,
@@ -78,35 +185,12 @@ void XSchemaValidator::ValidateAttribute(const XmlElementTypeInfo& elementType,
                                          std::size_t namespaceUriCount, const char16_t* localName,
                                          std::size_t localNameCount,
                                          const SourcePosition& position) {
-    using Clock = std::chrono::steady_clock;
-    Clock::time_point start;
-    if (timing_)
-        start = Clock::now();
-
-    Finding finding = Finding::None;
+    const std::u16string_view uri(namespaceUri ? namespaceUri : u"",
+                                  namespaceUri ? namespaceUriCount : 0);
     const std::u16string_view name(localName ? localName : u"", localName ? localNameCount : 0);
-    if (const XmlXSchemaElementCache* elementCache = ElementCacheOf(elementType)) {
-        const std::u16string_view attributeNamespace(namespaceUri ? namespaceUri : u"",
-                                                     namespaceUri ? namespaceUriCount : 0);
-        if (attributeNamespace != kXmlNamespaceUri) {
-            ++checks_;
-            const XmlXSchemaElementCache::AttributeEntry entry =
-                elementCache->LookupAttribute(name);
-            if (entry.missing)
-                finding = Finding::NotValid;
-            else if (!entry.implemented)
-                finding = Finding::NotImplemented;
-        }
-    }
-
     if (timing_)
-        elapsed_ += std::chrono::duration<double>(Clock::now() - start).count();
-
-    // Written after the clock stopped: the time covers the lookups only.
-    if (finding == Finding::NotValid)
-        LogWarningAt(position, u"Attribute '%s' is not valid for element '%s:%s'.", name,
-                     elementType.GetPrefix(), elementType.GetLocalName());
-    else if (finding == Finding::NotImplemented)
-        LogWarningAt(position, u"Attribute '%s' is not yet implemented for element '%s:%s'.", name,
-                     elementType.GetPrefix(), elementType.GetLocalName());
+        return ValidateAttributeTimed(elementType, uri, name, position);
+    std::uint8_t finding = Finding::None;
+    if (Validate(elementType, uri, name, finding))
+        Report(finding, name, elementType, position);
 }

@@ -14,7 +14,9 @@
 // The validator remembers the element tables of the element types it saw
 // last (a few, by the address of their names): a start tag's attributes
 // come one after the other, and a document's elements alternate between a
-// handful of types.
+// handful of types. It also remembers the answers for the short attribute
+// names it met last, by element table and name text, so that the attributes
+// a document repeats on every element are not hashed and looked up again.
 //
 // The loader makes one validator per load (IXSchema::CreateValidator) and
 // calls it only while "Enable Validation" is on. With timing on ("Core" /
@@ -59,9 +61,6 @@ public:
     bool IsTiming() const noexcept { return timing_; }
 
 private:
-    // The element's lookup table, or null when its element is not checked.
-    const XmlXSchemaElementCache* ElementCacheOf(const XmlElementTypeInfo& elementType);
-
     struct Remembered {
         std::u16string_view namespaceUri;
         std::u16string_view localName;
@@ -70,8 +69,40 @@ private:
     };
     static constexpr std::size_t kRemembered = 16;
 
+    // An answer for one attribute name of one element table; names longer
+    // than kAnswerNameUnits are always looked up.
+    static constexpr std::size_t kAnswerNameUnits = 12;
+    struct Answer {
+        const XmlXSchemaElementCache* cache = nullptr;
+        std::uint8_t finding = 0;
+        std::uint8_t nameLength = 0;
+        char16_t name[kAnswerNameUnits] = {};
+    };
+    // Two places in each of kAnswerSets sets.
+    static constexpr std::size_t kAnswerSets = 64;
+
+    // The element's lookup table, or null when its element is not checked.
+    const XmlXSchemaElementCache* ElementCacheOf(const XmlElementTypeInfo& elementType);
+    // The same, asking the store for a type not remembered.
+    const XmlXSchemaElementCache* RememberElementCache(const XmlElementTypeInfo& elementType);
+    // What `cache` says about the attribute `name`: 0 when the element takes
+    // it, 1 when it does not, 2 when the module does not implement it.
+    std::uint8_t Check(const XmlXSchemaElementCache& cache, std::u16string_view name);
+    // The same, from the table, remembered for the next time.
+    std::uint8_t Learn(const XmlXSchemaElementCache& cache, std::u16string_view name);
+    // ValidateAttribute with the clock running.
+    void ValidateAttributeTimed(const XmlElementTypeInfo& elementType,
+                                std::u16string_view namespaceUri, std::u16string_view name,
+                                const SourcePosition& position);
+    // The check itself: true and the finding when there is one.
+    bool Validate(const XmlElementTypeInfo& elementType, std::u16string_view namespaceUri,
+                  std::u16string_view name, std::uint8_t& finding);
+
     SchemaStore* store_;
     Remembered remembered_[kRemembered];
+    // The place of the element type met last, tried before any other.
+    const Remembered* last_ = nullptr;
+    Answer answers_[kAnswerSets][2];
     double elapsed_ = 0.0;
     std::uint64_t checks_ = 0;
     bool timing_;
