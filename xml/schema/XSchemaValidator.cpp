@@ -87,8 +87,8 @@ template <std::size_t kSets>
 [[gnu::always_inline]] inline const XmlXSchemaElementCache* XSchemaValidator::ElementCacheOf(
     const XmlElementTypeInfo& elementType) {
     // A start tag's attributes come one after the other.
-    if (last_ && Holds(*last_, elementType))
-        return last_->cache;
+    if (last_ < kRemembered && Holds(remembered_[last_], elementType))
+        return remembered_[last_].cache;
     return RememberElementCache(elementType);
 }
 
@@ -104,7 +104,7 @@ const XmlXSchemaElementCache* XSchemaValidator::RememberElementCache(
         &remembered_[((address * 0x9E3779B97F4A7C15u) >> 60) & ~std::size_t{1}];
     for (int i = 0; i < 2; ++i) {
         if (Holds(pair[i], elementType)) {
-            last_ = &pair[i];
+            last_ = static_cast<std::size_t>(&pair[i] - remembered_);
             return pair[i].cache;
         }
     }
@@ -118,7 +118,7 @@ const XmlXSchemaElementCache* XSchemaValidator::RememberElementCache(
     slot.namespaceUri = namespaceUri;
     slot.localName = localName;
     slot.valid = true;
-    last_ = &slot;
+    last_ = static_cast<std::size_t>(&slot - remembered_);
     return slot.cache;
 }
 

@@ -100,8 +100,9 @@ private:
 
     SchemaStore* store_;
     Remembered remembered_[kRemembered];
-    // The place of the element type met last, tried before any other.
-    const Remembered* last_ = nullptr;
+    // The place of the element type met last, tried before any other
+    // (kRemembered: none yet).
+    std::size_t last_ = kRemembered;
     Answer answers_[kAnswerSets][2];
     double elapsed_ = 0.0;
     std::uint64_t checks_ = 0;
