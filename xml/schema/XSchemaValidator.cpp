@@ -47,9 +47,9 @@ void XSchemaValidator::ValidateElement(const XmlElementTypeInfo* /*parentType*/,
 
 namespace {
 
-// Whether `slot` remembers `elementType`. Keyed by the type's texts (static,
-// so the same pointers mean the same names), not by the type object, which a
-// caller may make anew.
+// Whether `slot` (a place of the validator's own table) remembers
+// `elementType`. Keyed by the type's texts (static, so the same pointers mean
+// the same names), not by the type object, which a caller may make anew.
 template <class Slot>
 [[gnu::always_inline]] inline bool Holds(const Slot& slot, const XmlElementTypeInfo& elementType) {
     const std::u16string_view namespaceUri = elementType.GetNamespaceUri();
