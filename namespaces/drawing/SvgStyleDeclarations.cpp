@@ -103,8 +103,13 @@ void SvgStyleDeclarations::ToText(ValueText& record) const {
 }
 
 void SvgStyleDeclarations::Parse(std::u16string_view text, Map& declarations) {
-    const std::u16string plain = SvgCssText::StripComments(text);
-    const std::u16string_view view(plain);
+    // Most style attributes hold no comment: they are read in place.
+    std::u16string plain;
+    std::u16string_view view = text;
+    if (view.find(u"/*") != std::u16string_view::npos) {
+        plain = SvgCssText::StripComments(text);
+        view = plain;
+    }
     std::size_t begin = 0;
     std::size_t i = 0;
     while (i < view.size()) {
