@@ -65,15 +65,33 @@ bool XSchemaElementAttributesEnumerator::NextReference() {
             platform::com::ThrowComError(platform::com::E_POINTER);
     }
 
-    const auto definition = XSchemaDom::SelectSingleNode(
-        definingSection.Get(),
-        FormatQuery(u"xs:attributes/xs:attribute[@name='%s']", name_).View());
+    const auto definition =
+        prefix.IsNull() ? OwnDefinition(name_)
+                        : XSchemaDom::SelectSingleNode(
+                              definingSection.Get(),
+                              FormatQuery(u"xs:attributes/xs:attribute[@name='%s']", name_).View());
     if (!definition)
         return false;  // an undefined attribute is skipped
     isExtension_ = XSchemaDom::AttributeIs(definition.Get(), u"is-extension", u"true");
     required_ = XSchemaDom::AttributeIs(reference.Get(), u"required", u"true");
     implemented_ = !XSchemaDom::AttributeIs(reference.Get(), u"implemented", u"false");
     return true;
+}
+
+ComPtr<IXMLDOMNode> XSchemaElementAttributesEnumerator::OwnDefinition(const System::String& name) {
+    if (!definitionsRead_) {
+        definitionsRead_ = true;
+        const auto all = XSchemaDom::SelectNodes(section_.Get(), u"xs:attributes/xs:attribute");
+        while (const auto definition = XSchemaDom::NextNode(all.Get())) {
+            const System::String defined = XSchemaDom::OptionalAttribute(definition.Get(), u"name");
+            // In document order: the first of a name wins, as a query for
+            // the first match would find it.
+            if (!defined.IsNull())
+                definitions_.try_emplace(std::u16string(defined.View()), definition);
+        }
+    }
+    const auto found = definitions_.find(name.View());
+    return found == definitions_.end() ? ComPtr<IXMLDOMNode>() : found->second;
 }
 
 void XSchemaElementAttributesEnumerator::NextGroup(bool& ended) {

@@ -10,6 +10,9 @@
 // are never extensions nor required, and always implemented.
 #pragma once
 
+#include <map>
+#include <string>
+
 #include "platform/com/ComPtr.h"
 #include "platform/xml/DomInterfaces.h"
 #include "xml/schema/IXSchema.h"
@@ -30,6 +33,9 @@ public:
 private:
     // One step of the walk: true when it made an item current.
     bool NextReference();
+    // The first definition named `name` in the element's own section, or
+    // null.
+    platform::com::ComPtr<platform::xml::IXMLDOMNode> OwnDefinition(const System::String& name);
     void NextGroup(bool& ended);
     bool NextMember();
 
@@ -45,4 +51,10 @@ private:
     // second is set until the group's member list is taken.
     bool inReferences_ = true;
     bool betweenGroups_ = true;
+    // The own section's definitions by name, read at the first reference:
+    // an element refers to many attributes, and a query per reference would
+    // read every definition each time.
+    std::map<std::u16string, platform::com::ComPtr<platform::xml::IXMLDOMNode>, std::less<>>
+        definitions_;
+    bool definitionsRead_ = false;
 };
