@@ -8,7 +8,9 @@
 //   the SVG schema as its schema resource 103);
 //   BM_SaveSvgToString (the loaded tree) against BM_LibXml2SaveSvg (libxml2
 //   writing its DOM to memory);
-//   BM_SaxReaderSvg, the reader alone, and BM_AttachSvgTree, the walk that
+//   BM_SaxReaderSvg, the reader alone, BM_ReplaySvgIntoModel, the object
+//   model alone (the document's recorded events replayed into a root's
+//   content handler, then attached), and BM_AttachSvgTree, the walk that
 //   attaches a loaded tree, split a load into its parts;
 //   tree_bytes of BM_LoadSvgValidationOff against BM_LibXml2ReadMemorySvg:
 //   the heap bytes the loaded tree holds, both measured with mallinfo2.
@@ -23,6 +25,7 @@
 
 #include "LibXml2Floor.h"
 #include "SaxReaderAlone.h"
+#include "SaxReplay.h"
 #include "platform/com/MemoryStream.h"
 #include "xml/io/LoaderSettings.h"
 #include "xml/io/NamespaceRegistry.h"
@@ -164,6 +167,58 @@ void BM_SaxReaderSvg(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * doc.size()));
 }
 BENCHMARK(BM_SaxReaderSvg)->Unit(benchmark::kMillisecond);
+
+// A load without the reader: the document's events, recorded once, replayed
+// into a fresh root's content handler, then the attach walk that ends a
+// load. Its time is the object model's share of BM_LoadSvgValidationOff:
+// the content handler, making and binding the objects, attaching them.
+void BM_ReplaySvgIntoModel(benchmark::State& state) {
+    const std::string& doc = Document();
+    LoaderSettings::OverrideValidation(false);
+    SaxReplay events;
+    const auto stream = platform::com::MemoryStream::Create(doc);
+    if (!events.Record(static_cast<platform::com::IStream*>(stream.Get()))) {
+        state.SkipWithError("parse failed");
+        return;
+    }
+    const auto replay = [&events](XmlObject& root) {
+        const auto handler = platform::com::ComPtr<platform::xml::ISAXContentHandler>::Adopt(
+            root.CreateContentHandler(System::String(u"#stream"), nullptr, nullptr, false));
+        const bool replayed = events.Replay(handler.Get());
+        root.SetParent(nullptr);
+        return replayed;
+    };
+    // Warmed up like the loads above, and checked: the replayed tree must
+    // be the one a load makes, written back to the same text.
+    {
+        SmartPtr<XmlObject> replayed = NewSvg();
+        const SmartPtr<XmlObject> loaded = LoadedSvg(state);
+        if (!replayed || !loaded || !replay(*replayed)) {
+            state.SkipWithError("the SVG module did not load, or the replay failed");
+            return;
+        }
+        System::String fromReplay;
+        System::String fromLoad;
+        replayed->SaveToString(fromReplay, 0);
+        loaded->SaveToString(fromLoad, 0);
+        if (fromReplay.View() != fromLoad.View()) {
+            state.SkipWithError("the replayed tree differs from the loaded one");
+            return;
+        }
+    }
+    for (auto _ : state) {
+        SmartPtr<XmlObject> root = NewSvg();
+        if (!root || !replay(*root)) {
+            state.SkipWithError("the SVG module did not load, or the replay failed");
+            return;
+        }
+        state.PauseTiming();
+        root.Reset();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * doc.size()));
+}
+BENCHMARK(BM_ReplaySvgIntoModel)->Unit(benchmark::kMillisecond);
 
 // The walk that ends every load: attaching the loaded tree (parent links
 // and members' owners), on its own. It visits every member of every object
