@@ -27,7 +27,10 @@ public:
     HResult startElement(std::u16string_view uri, std::u16string_view local,
                          std::u16string_view qname, ISAXAttributes* attributes) override {
         ComPtr<IMXAttributes> copy;
-        platform::com::CreateInstance(kClsidSaxAttributes40, copy);
+        ComPtr<ISAXAttributes> list;
+        if (platform::com::Failed(platform::com::CreateInstance(kClsidSaxAttributes40, copy)) ||
+            !copy || platform::com::Failed(copy.As(list)))
+            return platform::com::E_FAIL;
         std::int32_t count = 0;
         attributes->getLength(&count);
         for (std::int32_t i = 0; i < count; ++i) {
@@ -35,10 +38,9 @@ public:
             attributes->getName(i, &u, &l, &q);
             attributes->getType(i, &type);
             attributes->getValue(i, &value);
-            copy->addAttribute(u, l, q, type, value);
+            if (platform::com::Failed(copy->addAttribute(u, l, q, type, value)))
+                return platform::com::E_FAIL;
         }
-        ComPtr<ISAXAttributes> list;
-        copy.As(list);
         into_.attributes_.push_back(list);
         into_.events_.push_back({Kind::kStart, into_.Keep(uri), into_.Keep(local),
                                  into_.Keep(qname),
@@ -80,7 +82,9 @@ bool SaxReplay::Record(platform::com::IStream* stream) {
     events_.clear();
     attributes_.clear();
     ComPtr<ISAXXMLReader> reader;
-    platform::com::CreateInstance(kClsidSaxXmlReader40, reader);
+    if (platform::com::Failed(platform::com::CreateInstance(kClsidSaxXmlReader40, reader)) ||
+        !reader)
+        return false;
     const ComPtr<Recorder> recorder(new Recorder(*this));
     reader->putFeature(kFeatureNamespacePrefixes, true);
     reader->putContentHandler(recorder.Get());
