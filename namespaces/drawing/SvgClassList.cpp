@@ -100,14 +100,7 @@ void SvgClassList::SetFromText(ValueText& record) {
 }
 
 void SvgClassList::ToText(ValueText& record) const {
-    record.text.clear();
-    std::size_t at = 0;
-    for (std::u16string_view name = NextName(text_, at); !name.empty();
-         name = NextName(text_, at)) {
-        if (!record.text.empty())
-            record.text.push_back(u' ');
-        record.text.append(name);
-    }
+    record.text = text_;
 }
 
 void SvgClassList::Assign(std::u16string text) {

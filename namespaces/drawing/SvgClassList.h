@@ -1,5 +1,6 @@
 // SvgClassList: the member of the "class" attribute, the element's class
-// names in the order written (white space separates them).
+// names in the order written (white space separates them). The text is
+// kept and written back as it arrived.
 //
 // For the style lookup it answers the names it holds. A class attribute
 // without names (class="") answers one empty name, which asks the style
@@ -39,7 +40,7 @@ public:
 
     // Text arriving in pieces is joined before it is split.
     void SetFromText(ValueText& record);
-    // The names separated by single spaces.
+    // The text as it arrived, blanks included.
     void ToText(ValueText& record) const;
 
 private:

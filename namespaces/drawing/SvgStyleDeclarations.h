@@ -1,26 +1,40 @@
-// SvgStyleDeclarations: the member of the "style" attribute, a list of
-// declarations "property: value; property: value". Property names are
-// case-insensitive and kept in lower case; for a property given twice the
-// later declaration counts.
+// SvgStyleDeclarations: the member of the "style" attribute, a CSS
+// declaration block ("fill: red; stroke: blue !important").
+//
+// The text is kept as it arrived and written back unchanged, whatever it
+// holds (parts the module cannot read included). It is read into
+// declarations (SvgDeclarationBlock) on the first question after a change:
+// a document that is only loaded and saved never parses it. For a
+// property declared more than once, the last "!important" declaration
+// counts, else the last one.
+//
+// SetProperty and RemoveProperty change the declarations of one property
+// in the text and leave the rest of it as written, in its order.
+//
+// Header only (see SvgCssText.h).
 #pragma once
 
-#include <functional>
-#include <map>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "namespaces/drawing/SvgCssText.h"
+#include "namespaces/drawing/SvgDeclarationBlock.h"
 #include "xml/model/Attribute.h"
+#include "xml/model/AttributeClassTypeInfo.h"
+#include "xml/model/TXmlAttribute.h"
 #include "xml/model/ValueText.h"
+#include "xml/model/XmlAttributeTypeInfo.h"
 #include "xml/model/XmlInlineStyle.h"
 
 class SvgStyleDeclarations : public XmlAttribute, public XmlInlineStyle {
 public:
-    // Property name -> value text, in name order.
-    using Map = std::map<std::u16string, std::u16string, std::less<>>;
+    using Declaration = SvgDeclarationBlock::Declaration;
 
     SvgStyleDeclarations() = default;
-    // Holds the declarations of `text` and is set.
+    // Holds `text` and is set.
     explicit SvgStyleDeclarations(std::u16string_view text);
 
     const ObjectTypeInfo& GetTypeInfo() const override;
@@ -31,28 +45,178 @@ public:
     bool IsSet() const override { return set_; }
     void Reset() override;
 
-    // Empty when the property is not declared.
+    // The value of the declaration that counts for `property` (any case);
+    // empty when it is not declared. Valid until the member changes.
     std::u16string_view GetPropertyValue(std::u16string_view property) const override;
 
-    const Map& GetDeclarations() const noexcept;
+    // The declarations it could read, in the order written.
+    const std::vector<Declaration>& GetDeclarations() const;
+    // The text as it will be written.
+    const std::u16string& GetText() const noexcept { return text_; }
 
-    // Text arriving in pieces is joined before it is parsed.
+    // Gives `property` the value `value` (CSS text of one value): the
+    // declaration that counts for it takes the new value in its place and
+    // the property's other declarations go; a property not declared is
+    // added at the end. Sets the member.
+    void SetProperty(std::u16string_view property, std::u16string_view value,
+                     bool important = false);
+    // Removes every declaration of `property`; false when there was none.
+    // A member left with nothing but blanks and separators is unset.
+    bool RemoveProperty(std::u16string_view property);
+
+    // Text arriving in pieces is joined.
     void SetFromText(ValueText& record);
-    // "a:b;c:d" in name order.
+    // The text as it arrived, or as SetProperty and RemoveProperty left it.
     void ToText(ValueText& record) const;
 
-    // Adds the declarations of `text` to `declarations`, replacing values of
-    // properties already there. Blanks around names and values are dropped;
-    // comments are skipped; a part without a name, a colon or a value is
-    // ignored. A ';' inside a quoted string does not end a declaration.
-    static void Parse(std::u16string_view text, Map& declarations);
-
 private:
+    const SvgDeclarationBlock& Parsed() const;
     void Assign(std::u16string text);
 
     std::u16string text_;
-    // Made when declarations arrive: most elements carry no style
-    // attribute, and an empty map would still take six words in each.
-    std::unique_ptr<Map> declarations_;
+    // Made on the first question after a change.
+    mutable std::unique_ptr<SvgDeclarationBlock> parsed_;
     bool set_ = false;
 };
+
+// Helpers of the member functions below.
+namespace SvgStyleText {
+
+inline bool HasUpperAscii(std::u16string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char16_t c) { return c >= u'A' && c <= u'Z'; });
+}
+
+// Erases `declaration` from `text` with the ';' that ends it. `text` may
+// have changed after the declaration only: its ';' is where it was.
+inline void Erase(std::u16string& text, const SvgDeclarationBlock::Declaration& declaration) {
+    const bool separated = declaration.end < text.size() && text[declaration.end] == u';';
+    text.erase(declaration.begin, declaration.end + (separated ? 1 : 0) - declaration.begin);
+}
+
+}  // namespace SvgStyleText
+
+inline SvgStyleDeclarations::SvgStyleDeclarations(std::u16string_view text) {
+    Assign(std::u16string(text));
+}
+
+inline const ObjectTypeInfo& SvgStyleDeclarations::GetTypeInfo() const {
+    return AttributeClassTypeInfo<SvgStyleDeclarations>();
+}
+
+inline void SvgStyleDeclarations::SetOwner(XmlObject* owner) {
+    owner_ = owner;
+}
+
+inline void SvgStyleDeclarations::CopyFrom(const XmlAttribute& source, bool effective) {
+    if (&source == this)
+        return;
+    const auto* from = dynamic_cast<const SvgStyleDeclarations*>(&source);
+    if (!from)
+        AttributeLayout::RaiseCopyTypeMismatch();
+    if (!from->IsSet() && effective && from->GetOwner()) {
+        if (const auto* fallback =
+                dynamic_cast<const SvgStyleDeclarations*>(from->GetAttributeInfo().GetDefault()))
+            from = fallback;
+    }
+    if (!from->IsSet()) {
+        Reset();
+        return;
+    }
+    Assign(from->text_);
+}
+
+inline void SvgStyleDeclarations::Reset() {
+    text_.clear();
+    parsed_.reset();
+    set_ = false;
+}
+
+inline const SvgDeclarationBlock& SvgStyleDeclarations::Parsed() const {
+    if (!parsed_)
+        parsed_ = std::make_unique<SvgDeclarationBlock>(text_);
+    return *parsed_;
+}
+
+inline const std::vector<SvgStyleDeclarations::Declaration>& SvgStyleDeclarations::GetDeclarations()
+    const {
+    return Parsed().GetDeclarations();
+}
+
+inline std::u16string_view SvgStyleDeclarations::GetPropertyValue(
+    std::u16string_view property) const {
+    if (text_.empty())
+        return {};
+    const Declaration* found = SvgStyleText::HasUpperAscii(property)
+                                   ? Parsed().Find(SvgCssText::LowerAscii(property))
+                                   : Parsed().Find(property);
+    return found ? std::u16string_view(found->value) : std::u16string_view();
+}
+
+inline void SvgStyleDeclarations::SetProperty(std::u16string_view property,
+                                              std::u16string_view value, bool important) {
+    const std::u16string name = SvgCssText::LowerAscii(property);
+    std::u16string written(value);
+    if (important)
+        written.append(u" !important");
+    const SvgDeclarationBlock& block = Parsed();
+    const Declaration* kept = block.Find(name);
+    if (!kept) {
+        std::u16string text = text_;
+        const std::u16string_view used = SvgCssText::Trim(text);
+        if (!used.empty() && used.back() != u';')
+            text.insert(static_cast<std::size_t>(used.data() - text.data()) + used.size(), u";");
+        text.append(property).append(u":").append(written);
+        Assign(std::move(text));
+        return;
+    }
+    // Back to front, so that the positions still to come stay valid.
+    const std::vector<Declaration>& all = block.GetDeclarations();
+    std::u16string text = text_;
+    for (auto at = all.rbegin(); at != all.rend(); ++at) {
+        if (&*at == kept) {
+            text.replace(at->valueBegin, at->valueEnd - at->valueBegin, written);
+        } else if (at->name == name) {
+            SvgStyleText::Erase(text, *at);
+        }
+    }
+    Assign(std::move(text));
+}
+
+inline bool SvgStyleDeclarations::RemoveProperty(std::u16string_view property) {
+    const std::u16string name = SvgCssText::LowerAscii(property);
+    const std::vector<Declaration>& all = GetDeclarations();
+    std::u16string text = text_;
+    bool removed = false;
+    for (auto at = all.rbegin(); at != all.rend(); ++at) {
+        if (at->name == name) {
+            SvgStyleText::Erase(text, *at);
+            removed = true;
+        }
+    }
+    if (!removed)
+        return false;
+    const bool empty = std::all_of(text.begin(), text.end(),
+                                   [](char16_t c) { return SvgCssText::IsBlank(c) || c == u';'; });
+    if (empty)
+        Reset();
+    else
+        Assign(std::move(text));
+    return true;
+}
+
+inline void SvgStyleDeclarations::SetFromText(ValueText& record) {
+    if (record.mode != kValueTextReplace && set_)
+        Assign(text_ + record.text);
+    else
+        Assign(record.text);
+}
+
+inline void SvgStyleDeclarations::ToText(ValueText& record) const {
+    record.text = text_;
+}
+
+inline void SvgStyleDeclarations::Assign(std::u16string text) {
+    text_ = std::move(text);
+    parsed_.reset();
+    set_ = true;
+}

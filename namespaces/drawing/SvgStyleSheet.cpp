@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "namespaces/drawing/SvgCssText.h"
+#include "namespaces/drawing/SvgDeclarationBlock.h"
 
 namespace {
 
@@ -124,14 +125,18 @@ void SvgStyleSheet::AddRule(std::u16string_view selectors, std::u16string_view b
             break;
         begin = comma + 1;
     }
-    SvgStyleDeclarations::Map declarations;
-    SvgStyleDeclarations::Parse(block, declarations);
-    if (declarations.empty())
+    const SvgDeclarationBlock declarations(block);
+    if (declarations.GetDeclarations().empty())
         return;
     for (const std::u16string& key : keys) {
-        SvgStyleDeclarations::Map& rule = rules_[key];
-        for (const auto& [name, value] : declarations)
-            rule[name] = value;
+        Declarations& rule = rules_[key];
+        for (const SvgDeclarationBlock::Declaration& declaration : declarations.GetDeclarations()) {
+            Value& value = rule[declaration.name];
+            if (value.important && !declaration.important)
+                continue;
+            value.text = declaration.value;
+            value.important = declaration.important;
+        }
     }
 }
 
@@ -141,5 +146,5 @@ const std::u16string* SvgStyleSheet::Find(const std::u16string& selector,
     if (rule == rules_.end())
         return nullptr;
     const auto value = rule->second.find(property);
-    return value == rule->second.end() ? nullptr : &value->second;
+    return value == rule->second.end() ? nullptr : &value->second.text;
 }

@@ -9,7 +9,9 @@
 // an empty entry, or whose block holds a '{' is dropped whole. A block left
 // open at the end of the text ends there.
 //
-// Later rules override earlier ones for the same selector and property.
+// Later rules override earlier ones for the same selector and property,
+// except that a declaration marked "!important" is overridden only by a
+// later "!important" one.
 #pragma once
 
 #include <cstddef>
@@ -18,7 +20,6 @@
 #include <string>
 #include <string_view>
 
-#include "namespaces/drawing/SvgStyleDeclarations.h"
 #include "xml/model/StyleResolver.h"
 
 class SvgStyleSheet : public StyleResolver {
@@ -39,6 +40,13 @@ private:
     void AddRule(std::u16string_view selectors, std::u16string_view block);
     const std::u16string* Find(const std::u16string& selector, std::u16string_view property) const;
 
+    struct Value {
+        std::u16string text;
+        bool important = false;
+    };
+    // Property name -> the value that counts.
+    using Declarations = std::map<std::u16string, Value, std::less<>>;
+
     // Selector text ("rect", ".warn", "rect.warn") -> its declarations.
-    std::map<std::u16string, SvgStyleDeclarations::Map, std::less<>> rules_;
+    std::map<std::u16string, Declarations, std::less<>> rules_;
 };
