@@ -1,11 +1,12 @@
-// SvgCircle: "circle", centre and radius in user units.
+// SvgCircle: "circle", centre and radius as lengths.
 #pragma once
 
 #include "namespaces/drawing/SvgElement.h"
+#include "namespaces/drawing/SvgLengthAttribute.h"
 
 class SvgCircle : public SvgElement {
     COREKIT_XML_CLASS(SvgCircle, SvgElement)
 
 public:
-    TXmlNonInheritableAttribute<double> cx, cy, r;
+    SvgLengthAttribute cx, cy, r;
 };

@@ -14,6 +14,7 @@
 
 #include "namespaces/drawing/SvgContainer.h"
 #include "namespaces/drawing/SvgDocumentControl.h"
+#include "namespaces/drawing/SvgLengthAttribute.h"
 #include "namespaces/drawing/SvgStyleSheet.h"
 
 class SvgDocument : public SvgContainer, public SvgDocumentControl {
@@ -22,8 +23,8 @@ class SvgDocument : public SvgContainer, public SvgDocumentControl {
 public:
     SvgDocument();
 
-    // Lengths with their units, as written ("100%", "210mm").
-    TXmlNonInheritableAttribute<WideString> width, height;
+    // Lengths with their units ("100%", "210mm"), or "auto".
+    SvgSizeAttribute width, height;
     TXmlNonInheritableAttribute<WideString> viewBox;
 
     XmlObject* GetDocument() override { return this; }

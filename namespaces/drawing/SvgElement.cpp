@@ -10,4 +10,9 @@ COREKIT_DESCRIBE_XML_ABSTRACT(SvgElement, SvgNamespace()) {
     c.Attribute(&SvgElement::style, u"style");
     c.Group(&SvgElement::presentation, u"presentation");
     c.OtherAttributes(&SvgElement::others);
+    // After the slots of derived classes: text runs, then whatever no slot
+    // took. White space between children is text too, so an element comes
+    // back laid out as it was.
+    c.TextChildren(&SvgElement::children, SvgNamespace());
+    c.AnyChild(&SvgElement::children);
 }

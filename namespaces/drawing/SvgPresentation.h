@@ -1,18 +1,20 @@
 // SvgPresentation: the presentation attributes every SVG element carries,
 // as an attribute group. All of them take style values; all but opacity
-// inherit from the enclosing element.
+// inherit from the enclosing element; each takes "inherit", which makes
+// even opacity take the enclosing element's value.
 #pragma once
 
-#include "xml/model/TXmlAttribute.h"
+#include "namespaces/drawing/SvgLengthAttribute.h"
+#include "namespaces/drawing/SvgPaintAttribute.h"
 #include "xml/model/XmlClass.h"
 
 class SvgPresentation : public XmlObject {
     COREKIT_XML_CLASS(SvgPresentation, XmlObject)
 
 public:
-    TXmlAttribute<WideString> fill;               // "fill", default "black"
-    TXmlAttribute<WideString> stroke;             // "stroke", default "none"
-    TXmlAttribute<double> strokeWidth;            // "stroke-width", default 1
-    TXmlAttribute<double> fontSize;               // "font-size", default 16
-    TXmlNonInheritableAttribute<double> opacity;  // "opacity", default 1
+    SvgPaintAttribute fill;          // "fill", default "black"
+    SvgPaintAttribute stroke;        // "stroke", default "none"
+    SvgLengthAttribute strokeWidth;  // "stroke-width", default 1
+    SvgFontSizeAttribute fontSize;   // "font-size", default 16
+    SvgNumberAttribute opacity;      // "opacity", default 1
 };

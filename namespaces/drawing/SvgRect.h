@@ -1,12 +1,14 @@
-// SvgRect: "rect", in user units.
+// SvgRect: "rect", its position, size and corner radii as lengths.
 #pragma once
 
 #include "namespaces/drawing/SvgElement.h"
+#include "namespaces/drawing/SvgLengthAttribute.h"
 
 class SvgRect : public SvgElement {
     COREKIT_XML_CLASS(SvgRect, SvgElement)
 
 public:
-    TXmlNonInheritableAttribute<double> x, y, width, height;
-    TXmlNonInheritableAttribute<double> rx, ry;  // corner radii
+    SvgLengthAttribute x, y;
+    SvgSizeAttribute width, height;
+    SvgSizeAttribute rx, ry;  // corner radii
 };

@@ -5,6 +5,7 @@
 COREKIT_DESCRIBE_XML_ELEMENT(SvgText, SvgNamespace(), u"text") {
     c.Attribute(&SvgText::x, u"x");
     c.Attribute(&SvgText::y, u"y");
-    c.TextChildren(&SvgText::content, SvgNamespace());
-    c.AnyChild(&SvgText::content);
+    c.Attribute(&SvgText::dx, u"dx");
+    c.Attribute(&SvgText::dy, u"dy");
+    c.Attribute(&SvgText::rotate, u"rotate");
 }

@@ -1,0 +1,238 @@
+// SvgValueText: the text forms of SVG numbers, lengths and lists of them,
+// for the module's member classes. Reading takes the whole text or
+// nothing: a text with anything beyond one value of the expected form
+// ("1,5", "10 px", "abc"), or a number no double holds ("1e999"), is
+// refused, so that a member never holds a value other than the one
+// written. Numbers are read without allocating and written in the shortest
+// form that reads back to the same value, except that a number written
+// without the zero before its point (".5") is written so again; a unit keeps
+// the case it was written in.
+//
+// Header only (see SvgLength.h).
+#pragma once
+
+#include <charconv>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "namespaces/drawing/SvgLength.h"
+
+namespace SvgValueText {
+
+// XML white space, which may surround an attribute's value and separates
+// the items of a list.
+constexpr bool IsBlank(char16_t c) {
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
+}
+
+constexpr std::u16string_view TrimBlanks(std::u16string_view text) {
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && IsBlank(text[begin]))
+        ++begin;
+    while (end > begin && IsBlank(text[end - 1]))
+        --end;
+    return text.substr(begin, end - begin);
+}
+
+constexpr bool IsDigit(char16_t c) {
+    return c >= u'0' && c <= u'9';
+}
+
+// The length of the number at the start of `text`: a sign, digits with an
+// optional fraction ("5", "5.", ".5", "5.25"), an optional exponent; 0
+// when the text does not start with one. An "e" not followed by digits is
+// not an exponent ("2em", "3ex").
+constexpr std::size_t ScanNumber(std::u16string_view text) {
+    std::size_t i = 0;
+    if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
+        ++i;
+    std::size_t digits = 0;
+    while (i < text.size() && IsDigit(text[i])) {
+        ++i;
+        ++digits;
+    }
+    if (i < text.size() && text[i] == u'.') {
+        ++i;
+        while (i < text.size() && IsDigit(text[i])) {
+            ++i;
+            ++digits;
+        }
+    }
+    if (digits == 0)
+        return 0;
+    if (i < text.size() && (text[i] == u'e' || text[i] == u'E')) {
+        std::size_t at = i + 1;
+        if (at < text.size() && (text[at] == u'+' || text[at] == u'-'))
+            ++at;
+        if (at < text.size() && IsDigit(text[at])) {
+            while (at < text.size() && IsDigit(text[at]))
+                ++at;
+            i = at;
+        }
+    }
+    return i;
+}
+
+// Converts a text that ScanNumber took whole; false when the value is
+// beyond what a double holds.
+inline bool ConvertNumber(std::u16string_view text, double& value) {
+    if (!text.empty() && text.front() == u'+')
+        text.remove_prefix(1);  // from_chars takes no plus sign
+    char local[64];
+    std::string heap;  // numbers with more than 63 digits
+    char* buffer = local;
+    if (text.size() >= sizeof local) {
+        heap.resize(text.size());
+        buffer = heap.data();
+    }
+    for (std::size_t i = 0; i < text.size(); ++i)
+        buffer[i] = static_cast<char>(text[i]);
+    double parsed = 0;
+    const auto [end, error] = std::from_chars(buffer, buffer + text.size(), parsed);
+    if (error != std::errc() || end != buffer + text.size())
+        return false;
+    value = parsed;
+    return true;
+}
+
+// A whole text (blanks around it allowed) that is one number.
+inline bool ParseNumber(std::u16string_view text, double& value) {
+    text = TrimBlanks(text);
+    const std::size_t length = ScanNumber(text);
+    return length != 0 && length == text.size() && ConvertNumber(text, value);
+}
+
+inline void AppendNumber(double value, std::u16string& text) {
+    char buffer[32];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    for (const char* c = buffer; error == std::errc() && c != end; ++c)
+        text.push_back(static_cast<char16_t>(*c));
+}
+
+// What a member accepts: the units after a number (kSvgAllUnits, or only
+// SvgUnitBit(SvgUnit::kNone) for plain numbers) and the keywords in place
+// of one, each a set of bits (SvgLength.h).
+struct LengthSyntax {
+    std::uint16_t units;
+    std::uint16_t keywords;
+};
+
+// How a length was written, beyond its value: bit i set, the unit's letter
+// i was in upper case (bits 0 and 1); kNoLeadingZero, the number had no
+// digit before its point.
+using LengthForm = std::uint8_t;
+inline constexpr LengthForm kNoLeadingZero = 4;
+
+constexpr char16_t LowerAscii(char16_t c) {
+    return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
+}
+
+// The unit `text` names (any case), and the case it was written in; false
+// when it names no unit of `units`.
+constexpr bool ParseUnit(std::u16string_view text, std::uint16_t units, SvgUnit& unit,
+                         LengthForm& unitCase) {
+    for (std::uint8_t u = 0; u < kSvgUnitCount; ++u) {
+        const std::u16string_view name = SvgUnitName(static_cast<SvgUnit>(u));
+        if (!(units & (1u << u)) || name.size() != text.size())
+            continue;
+        LengthForm written = 0;
+        bool same = true;
+        for (std::size_t i = 0; same && i < name.size(); ++i) {
+            same = LowerAscii(text[i]) == name[i];
+            if (text[i] != name[i])
+                written = static_cast<LengthForm>(written | (1u << i));
+        }
+        if (same) {
+            unit = static_cast<SvgUnit>(u);
+            unitCase = written;
+            return true;
+        }
+    }
+    return false;
+}
+
+// One length, number or keyword of `syntax` (blanks around it allowed).
+// Keywords are taken as written in lower case only.
+inline bool ParseLength(std::u16string_view text, LengthSyntax syntax, SvgLength& value,
+                        LengthForm& form) {
+    text = TrimBlanks(text);
+    const std::size_t length = ScanNumber(text);
+    if (length == 0) {
+        for (std::uint8_t k = 1; k < kSvgKeywordCount; ++k) {
+            const auto keyword = static_cast<SvgKeyword>(k);
+            if ((syntax.keywords & SvgKeywordBit(keyword)) && text == SvgKeywordName(keyword)) {
+                value = SvgLength::Keyword(keyword);
+                form = 0;
+                return true;
+            }
+        }
+        return false;
+    }
+    SvgUnit unit = SvgUnit::kNone;
+    LengthForm written = 0;
+    double number = 0;
+    if (!ParseUnit(text.substr(length), syntax.units, unit, written) ||
+        !ConvertNumber(text.substr(0, length), number))
+        return false;
+    const std::size_t first = text[0] == u'+' || text[0] == u'-' ? 1 : 0;
+    if (text[first] == u'.')
+        written |= kNoLeadingZero;
+    value = SvgLength(number, unit);
+    form = written;
+    return true;
+}
+
+inline void AppendLength(const SvgLength& value, LengthForm form, std::u16string& text) {
+    if (value.IsKeyword()) {
+        text.append(SvgKeywordName(value.keyword));
+        return;
+    }
+    const std::size_t start = text.size();
+    AppendNumber(value.number, text);
+    if (form & kNoLeadingZero) {
+        const std::size_t zero = start + (text[start] == u'-' ? 1 : 0);
+        if (zero + 1 < text.size() && text[zero] == u'0' && text[zero + 1] == u'.')
+            text.erase(zero, 1);
+    }
+    const std::u16string_view name = SvgUnitName(value.unit);
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const char16_t c = name[i];
+        text.push_back((form & (1u << i)) && c >= u'a' && c <= u'z'
+                           ? static_cast<char16_t>(c - u'a' + u'A')
+                           : c);
+    }
+}
+
+// Calls `item` with each item of a list whose items are separated by
+// blanks, by a comma, or by a comma with blanks around it ("1 2", "1,2",
+// "1 , 2"); stops and returns false when `item` does, or at a comma
+// without an item on either side. An empty or blank text is an empty list.
+template <class Item>
+bool ForEachListItem(std::u16string_view text, Item&& item) {
+    std::size_t i = 0;
+    while (i < text.size() && IsBlank(text[i]))
+        ++i;
+    while (i < text.size()) {
+        const std::size_t begin = i;
+        while (i < text.size() && !IsBlank(text[i]) && text[i] != u',')
+            ++i;
+        if (i == begin || !item(text.substr(begin, i - begin)))
+            return false;
+        while (i < text.size() && IsBlank(text[i]))
+            ++i;
+        if (i < text.size() && text[i] == u',') {
+            ++i;
+            while (i < text.size() && IsBlank(text[i]))
+                ++i;
+            if (i == text.size())
+                return false;  // a comma at the end
+        }
+    }
+    return true;
+}
+
+}  // namespace SvgValueText
