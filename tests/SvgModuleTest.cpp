@@ -17,6 +17,10 @@
 
 #include "RecordingListener.h"
 #include "namespaces/drawing/SvgDocumentControl.h"
+#include "namespaces/drawing/SvgLengthAttribute.h"
+#include "namespaces/drawing/SvgListAttribute.h"
+#include "namespaces/drawing/SvgPaintAttribute.h"
+#include "namespaces/drawing/SvgStyleDeclarations.h"
 #include "platform/xml/DomInterfaces.h"
 #include "services/ECoreException.h"
 #include "xml/io/NamespaceRegistry.h"
@@ -167,22 +171,44 @@ std::u16string TextOf(XmlObject* element, std::u16string_view name) {
     return text;
 }
 
+// The value of a paint or string member.
 std::u16string String(XmlObject* element, std::u16string_view name) {
     XmlAttribute& member = Member(element, name);
-    if (auto* inheritable = dynamic_cast<TXmlAttribute<WideString>*>(&member))
-        return inheritable->GetValue();
+    if (auto* paint = dynamic_cast<SvgPaintAttribute*>(&member))
+        return paint->GetValue();
     if (auto* plain = dynamic_cast<TXmlNonInheritableAttribute<WideString>*>(&member))
         return plain->GetValue();
     throw std::runtime_error("not a string attribute: " + Utf8(std::u16string(name)));
 }
 
-double Number(XmlObject* element, std::u16string_view name) {
+// The value of a length member of any syntax.
+SvgLength Length(XmlObject* element, std::u16string_view name) {
     XmlAttribute& member = Member(element, name);
-    if (auto* inheritable = dynamic_cast<TXmlAttribute<double>*>(&member))
-        return inheritable->GetValue();
-    if (auto* plain = dynamic_cast<TXmlNonInheritableAttribute<double>*>(&member))
-        return plain->GetValue();
-    throw std::runtime_error("not a double attribute: " + Utf8(std::u16string(name)));
+    if (auto* length = dynamic_cast<SvgLengthAttribute*>(&member))
+        return length->GetValue();
+    if (auto* size = dynamic_cast<SvgSizeAttribute*>(&member))
+        return size->GetValue();
+    if (auto* fontSize = dynamic_cast<SvgFontSizeAttribute*>(&member))
+        return fontSize->GetValue();
+    if (auto* number = dynamic_cast<SvgNumberAttribute*>(&member))
+        return number->GetValue();
+    throw std::runtime_error("not a length attribute: " + Utf8(std::u16string(name)));
+}
+
+std::vector<SvgLength> List(XmlObject* element, std::u16string_view name) {
+    XmlAttribute& member = Member(element, name);
+    if (auto* lengths = dynamic_cast<SvgLengthListAttribute*>(&member))
+        return lengths->GetValues();
+    if (auto* numbers = dynamic_cast<SvgNumberListAttribute*>(&member))
+        return numbers->GetValues();
+    throw std::runtime_error("not a list attribute: " + Utf8(std::u16string(name)));
+}
+
+SvgStyleDeclarations& Style(XmlObject* element) {
+    auto* style = dynamic_cast<SvgStyleDeclarations*>(&Member(element, u"style"));
+    if (!style)
+        throw std::runtime_error("no style declarations");
+    return *style;
 }
 
 // The character data directly inside `element`, joined.
@@ -226,12 +252,10 @@ TEST(SvgModule, TheNamespaceHasAFactoryForEveryElementClass) {
     struct Case {
         const char16_t* name;
         bool presentation;  // carries the presentation attributes
-        bool text;          // holds runs of character data
     };
     for (const Case& c :
-         {Case{u"svg", true, true}, Case{u"g", true, true}, Case{u"rect", true, false},
-          Case{u"circle", true, false}, Case{u"line", true, false}, Case{u"text", true, true},
-          Case{u"style", false, true}}) {
+         {Case{u"svg", true}, Case{u"g", true}, Case{u"rect", true}, Case{u"circle", true},
+          Case{u"line", true}, Case{u"text", true}, Case{u"style", false}}) {
         SCOPED_TRACE(Utf8(c.name));
         EXPECT_TRUE(svg.HasFactory(c.name));
         SmartPtr<XmlObject> made(svg.CreateObject(nullptr, c.name));
@@ -243,10 +267,12 @@ TEST(SvgModule, TheNamespaceHasAFactoryForEveryElementClass) {
         EXPECT_FALSE(element.IsPassThrough());
         EXPECT_EQ(FindAttributeByName(made.Get(), u"fill") != nullptr, c.presentation);
         EXPECT_EQ(FindAttributeByName(made.Get(), u"class") != nullptr, c.presentation);
+        // Every element keeps character data and captures what it has no
+        // class for.
         SvgTree tree;
-        EXPECT_EQ(
-            dynamic_cast<XmlText*>(tree.Add(made.Get(), u"text()", {}, kSvgUri, u"")) != nullptr,
-            c.text);
+        EXPECT_NE(dynamic_cast<XmlText*>(tree.Add(made.Get(), u"text()", {}, kSvgUri, u"")),
+                  nullptr);
+        EXPECT_NE(dynamic_cast<XmlAnyElement*>(tree.Add(made.Get(), u"title")), nullptr);
     }
     // Base classes and unknown names make nothing.
     EXPECT_FALSE(svg.HasFactory(u""));
@@ -263,26 +289,26 @@ TEST(SvgModule, StartTagAttributesBindToTheirMembers) {
     };
     const Case cases[] = {
         {u"rect", u"x", u"10", u"10"},
-        {u"rect", u"y", u" 2.5", u"2.5"},
+        {u"rect", u"y", u" 2.5 ", u"2.5"},  // blanks around a number go
         {u"rect", u"width", u"20.5", u"20.5"},
-        {u"rect", u"height", u"1e2", u"100"},
+        {u"rect", u"height", u"1e2", u"100"},  // numbers take their shortest form
         {u"rect", u"rx", u"2", u"2"},
         {u"rect", u"ry", u"3", u"3"},
         {u"circle", u"cx", u"-1", u"-1"},
         {u"circle", u"cy", u"0", u"0"},
-        {u"circle", u"r", u"4.25", u"4.25"},
+        {u"circle", u"r", u".25", u".25"},
         {u"line", u"x1", u"1", u"1"},
         {u"line", u"y1", u"2", u"2"},
         {u"line", u"x2", u"-3", u"-3"},
         {u"line", u"y2", u"4", u"4"},
         {u"text", u"x", u"7", u"7"},
-        {u"text", u"y", u"8", u"8"},
+        {u"text", u"y", u"8  9", u"8  9"},  // lists keep their text
         {u"g", u"id", u"layer 1", u"layer 1"},
         // The presentation attributes, reached through the group.
         {u"rect", u"fill", u"red", u"red"},
         {u"circle", u"stroke", u"#00f", u"#00f"},
         {u"line", u"stroke-width", u"3", u"3"},
-        {u"text", u"font-size", u"12.5", u"12.5"},
+        {u"text", u"font-size", u"12.5px", u"12.5px"},
         {u"g", u"opacity", u"0.5", u"0.5"},
     };
     std::vector<XmlObject*> elements;
@@ -299,40 +325,60 @@ TEST(SvgModule, StartTagAttributesBindToTheirMembers) {
         EXPECT_TRUE(Member(elements[i], c.attribute).IsSet());
         EXPECT_EQ(TextOf(elements[i], c.attribute), c.written);
     }
-    EXPECT_EQ(Number(elements[2], u"width"), 20.5);
+    EXPECT_EQ(Length(elements[2], u"width"), SvgLength(20.5));
+    EXPECT_EQ(Length(elements[8], u"r"), SvgLength(0.25));
+    EXPECT_EQ(List(elements[14], u"y"), (std::vector{SvgLength(8), SvgLength(9)}));
+    EXPECT_EQ(Length(elements[19], u"font-size"), SvgLength(12.5, SvgUnit::kPx));
     EXPECT_EQ(String(elements[16], u"fill"), u"red");
-    EXPECT_EQ(String(tree.Root(), u"width"), u"100%");
-    EXPECT_EQ(String(tree.Root(), u"height"), u"5cm");
+    EXPECT_EQ(Length(tree.Root(), u"width"), SvgLength(100, SvgUnit::kPercent));
+    EXPECT_EQ(Length(tree.Root(), u"height"), SvgLength(5, SvgUnit::kCm));
     EXPECT_EQ(String(tree.Root(), u"viewBox"), u"0 0 10 10");
     EXPECT_EQ(Children(tree.Root()), elements);
     for (XmlObject* element : elements)
         EXPECT_EQ(element->GetParent(), tree.Root());
 }
 
-TEST(SvgModule, ClassAndStyleMembersParseAndWriteTheirText) {
+TEST(SvgModule, ClassAndStyleMembersKeepTheirTextAndReadIt) {
     struct Case {
         const char16_t* classText;
         std::vector<std::u16string> classes;
-        const char16_t* classWritten;
         const char16_t* styleText;
-        const char16_t* styleWritten;  // "a:b;c:d" in name order
+        // Property -> the value that counts; "" for one not declared.
+        std::vector<std::pair<const char16_t*, const char16_t*>> properties;
     };
     const Case cases[] = {
-        {u"warn", {u"warn"}, u"warn", u"fill: green", u"fill:green"},
+        {u"warn", {u"warn"}, u"fill: green", {{u"fill", u"green"}, {u"stroke", u""}}},
         {u"  a\twarn \n big ",
          {u"a", u"warn", u"big"},
-         u"a warn big",
          u"  stroke : blue ;fill:red;",
-         u"fill:red;stroke:blue"},
-        {u"", {}, u"", u"fill: red; fill: blue", u"fill:blue"},
-        {u"x", {u"x"}, u"x", u"fill; :x; stroke: ; ;; opacity: 0.5", u"opacity:0.5"},
+         {{u"fill", u"red"}, {u"stroke", u"blue"}}},
+        {u"", {}, u"fill: red; fill: blue", {{u"fill", u"blue"}}},
+        // An !important declaration wins over later ones of its block.
         {u"x",
          {u"x"},
-         u"x",
+         u"fill:red !important; fill:blue; stroke: gray!IMPORTANT; stroke: black ! important",
+         {{u"fill", u"red"}, {u"stroke", u"black"}}},
+        {u"x",
+         {u"x"},
+         u"fill; :x; stroke: ; ;; opacity: 0.5; !important; {{bad",
+         {{u"opacity", u"0.5"}, {u"fill", u""}, {u"stroke", u""}}},
+        {u"x",
+         {u"x"},
          u"/* a */ FILL: red /* b */; Stroke-Width:2",
-         u"fill:red;stroke-width:2"},
-        {u"x", {u"x"}, u"x", u"font-family: 'a;b'; fill: red", u"fill:red;font-family:'a;b'"},
-        {u"x", {u"x"}, u"x", u"", u""},
+         {{u"fill", u"red"}, {u"stroke-width", u"2"}, {u"STROKE-WIDTH", u"2"}}},
+        {u"x",
+         {u"x"},
+         u"font-family: 'a;b'; fill: url(data:image/png;base64,AAA=); stroke: 1px /*x*/ solid",
+         {{u"font-family", u"'a;b'"},
+          {u"fill", u"url(data:image/png;base64,AAA=)"},
+          {u"stroke", u"1px   solid"}}},
+        // A shorthand and its longhand stay in their order; the module
+        // does not expand shorthands.
+        {u"x",
+         {u"x"},
+         u"font-size:10px; font:50px serif",
+         {{u"font-size", u"10px"}, {u"font", u"50px serif"}}},
+        {u"x", {u"x"}, u"", {{u"fill", u""}}},
     };
     SvgTree tree;
     std::vector<XmlObject*> rects;
@@ -344,8 +390,9 @@ TEST(SvgModule, ClassAndStyleMembersParseAndWriteTheirText) {
         const Case& c = cases[i];
         SCOPED_TRACE(Utf8(c.classText) + " / " + Utf8(c.styleText));
         XmlObject* rect = rects[i];
-        EXPECT_EQ(TextOf(rect, u"class"), c.classWritten);
-        EXPECT_EQ(TextOf(rect, u"style"), c.styleWritten);
+        // Both are written back as they came.
+        EXPECT_EQ(TextOf(rect, u"class"), c.classText);
+        EXPECT_EQ(TextOf(rect, u"style"), c.styleText);
         const auto* names = dynamic_cast<const XmlClassNames*>(&Member(rect, u"class"));
         ASSERT_NE(names, nullptr);
         std::vector<std::u16string> classes;
@@ -353,19 +400,27 @@ TEST(SvgModule, ClassAndStyleMembersParseAndWriteTheirText) {
             if (!names->GetClassName(n).empty())
                 classes.emplace_back(names->GetClassName(n));
         EXPECT_EQ(classes, c.classes);
+        const auto* inlineStyle = dynamic_cast<const XmlInlineStyle*>(&Member(rect, u"style"));
+        ASSERT_NE(inlineStyle, nullptr);
+        for (const auto& [property, value] : c.properties)
+            EXPECT_EQ(inlineStyle->GetPropertyValue(property), value) << Utf8(property);
 
         // Copying the attributes gives another rect the same texts.
         XmlObject* copy = tree.Add(tree.Root(), u"rect");
         copy->SetParent(tree.Root());
         copy->CopyAttributes(*rect);
-        EXPECT_EQ(TextOf(copy, u"class"), c.classWritten);
-        EXPECT_EQ(TextOf(copy, u"style"), c.styleWritten);
+        EXPECT_EQ(TextOf(copy, u"class"), c.classText);
+        EXPECT_EQ(TextOf(copy, u"style"), c.styleText);
     }
-    const auto* inlineStyle = dynamic_cast<const XmlInlineStyle*>(&Member(rects[4], u"style"));
-    ASSERT_NE(inlineStyle, nullptr);
-    EXPECT_EQ(inlineStyle->GetPropertyValue(u"fill"), u"red");
-    EXPECT_EQ(inlineStyle->GetPropertyValue(u"stroke-width"), u"2");
-    EXPECT_EQ(inlineStyle->GetPropertyValue(u"stroke"), u"");
+    EXPECT_EQ(String(rects[3], u"fill"), u"red");  // the style lookup takes the !important one
+    const std::vector<SvgStyleDeclarations::Declaration>& declarations =
+        Style(rects[3]).GetDeclarations();
+    ASSERT_EQ(declarations.size(), 4u);
+    EXPECT_EQ(declarations[2].name, u"stroke");
+    EXPECT_EQ(declarations[2].value, u"gray");
+    EXPECT_TRUE(declarations[2].important);
+    EXPECT_FALSE(declarations[1].important);
+    EXPECT_TRUE(declarations[3].important);
 
     // Text arriving in pieces is joined before it is read.
     XmlObject* pieces =
@@ -374,7 +429,8 @@ TEST(SvgModule, ClassAndStyleMembersParseAndWriteTheirText) {
     for (const auto& [name, piece] : {std::pair{u"class", u"rn big"}, std::pair{u"style", u"d"}})
         Member(pieces, name).GetAttributeInfo().AppendText(pieces, tree.Root(), piece);
     EXPECT_EQ(TextOf(pieces, u"class"), u"warn big");
-    EXPECT_EQ(TextOf(pieces, u"style"), u"fill:red");
+    EXPECT_EQ(TextOf(pieces, u"style"), u"fill: red");
+    EXPECT_EQ(String(pieces, u"fill"), u"red");
 
     // Reset leaves the members unset.
     Member(rects[1], u"class").Reset();
@@ -382,6 +438,104 @@ TEST(SvgModule, ClassAndStyleMembersParseAndWriteTheirText) {
     EXPECT_FALSE(Member(rects[1], u"class").IsSet());
     EXPECT_FALSE(Member(rects[1], u"style").IsSet());
     EXPECT_EQ(TextOf(rects[1], u"style"), u"");
+}
+
+TEST(SvgModule, ChangingOneStylePropertyLeavesTheRestAsWritten) {
+    struct Case {
+        const char16_t* text;
+        const char16_t* property;
+        const char16_t* value;  // null: remove the property
+        bool important;
+        const char16_t* written;  // null: the member ends unset
+        const char16_t* fill;     // what the element's fill reads afterwards
+    };
+    const Case cases[] = {
+        {u"fill: red; stroke: blue", u"fill", u"green", false, u"fill: green; stroke: blue",
+         u"green"},
+        {u"stroke: blue ;  FILL : red /* c */ ; opacity:1", u"fill", u"#0f0", false,
+         u"stroke: blue ;  FILL : #0f0 /* c */ ; opacity:1", u"#0f0"},
+        // The declaration that counted keeps its place; the others go.
+        {u"fill:red !important; fill:blue", u"fill", u"green", false, u"fill:green;", u"green"},
+        {u"fill:red; stroke:blue; fill:gray", u"fill", u"green", true,
+         u" stroke:blue; fill:green !important", u"green"},
+        // A property not declared comes last; text the module cannot read
+        // stays.
+        {u"{{bad; stroke: blue", u"fill", u"green", false, u"{{bad; stroke: blue;fill:green",
+         u"green"},
+        {u"stroke: blue;  ", u"fill", u"green", false, u"stroke: blue;  fill:green", u"green"},
+        {u"", u"fill", u"green", false, u"fill:green", u"green"},
+        {u"fill:red; stroke:blue", u"FILL", nullptr, false, u" stroke:blue", u"black"},
+        {u"stroke:blue; fill:red", u"fill", nullptr, false, u"stroke:blue;", u"black"},
+        {u"fill:red ;; fill:blue", u"fill", nullptr, false, nullptr, u"black"},
+        {u"stroke:blue", u"fill", nullptr, false, u"stroke:blue", u"black"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Utf8(c.text));
+        SvgTree tree;
+        XmlObject* rect = tree.Add(tree.Root(), u"rect", {{u"style", c.text}});
+        tree.Attach();
+        SvgStyleDeclarations& style = Style(rect);
+        EXPECT_EQ(TextOf(rect, u"style"), c.text);
+        if (c.value)
+            style.SetProperty(c.property, c.value, c.important);
+        else
+            EXPECT_EQ(style.RemoveProperty(c.property),
+                      !c.written || std::u16string_view(c.written) != c.text);
+        EXPECT_EQ(style.IsSet(), c.written != nullptr);
+        if (c.written) {
+            EXPECT_EQ(TextOf(rect, u"style"), c.written);
+        }
+        EXPECT_EQ(String(rect, u"fill"), c.fill);
+    }
+}
+
+TEST(SvgModule, ATextAMemberCannotTakeIsRefusedWithItsType) {
+    SvgTree tree;
+    XmlObject* rect = tree.Add(tree.Root(), u"rect", {{u"x", u"4"}});
+    XmlObject* text = tree.Add(tree.Root(), u"text", {{u"x", u"1 2"}});
+    tree.Attach();
+    struct Case {
+        XmlObject* element;
+        const char16_t* attribute;
+        const char16_t* text;
+        const char16_t* refused;  // null: taken
+    };
+    const Case cases[] = {
+        {rect, u"x", u"abc", u"length"},
+        {rect, u"x", u"1,5", u"length"},
+        {rect, u"x", u"1e999", u"length"},
+        {rect, u"x", u"auto", u"length"},
+        {rect, u"width", u"1e-999", u"length or 'auto'"},
+        {rect, u"font-size", u"huge", u"font size"},
+        {rect, u"opacity", u"1px", u"number"},
+        {text, u"x", u"1 2,", u"list of lengths"},
+        {text, u"rotate", u"1 2deg", u"list of numbers"},
+        {rect, u"y", u"-50PT", nullptr},
+        {rect, u"width", u"auto", nullptr},
+        {rect, u"font-size", u"x-large", nullptr},
+        {text, u"dx", u"", nullptr},
+        {rect, u"fill", u"not a colour", nullptr},  // paint is text
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Utf8(c.attribute) + "=" + Utf8(c.text));
+        XmlAttribute& member = Member(c.element, c.attribute);
+        const std::u16string before = TextOf(c.element, c.attribute);
+        const bool wasSet = member.IsSet();
+        std::u16string value = c.text;
+        ValueText record{1, kValueTextReplace, value};
+        member.GetAttributeInfo().GetBinder()->FromText(member, record);
+        if (c.refused) {
+            ASSERT_NE(record.refusedType, nullptr);
+            EXPECT_EQ(std::u16string_view(record.refusedType), c.refused);
+            EXPECT_EQ(member.IsSet(), wasSet);
+            EXPECT_EQ(TextOf(c.element, c.attribute), before);
+        } else {
+            EXPECT_EQ(record.refusedType, nullptr);
+            EXPECT_TRUE(member.IsSet());
+            EXPECT_EQ(TextOf(c.element, c.attribute), c.text);
+        }
+    }
+    EXPECT_EQ(Length(rect, u"y"), SvgLength(-50, SvgUnit::kPt));
 }
 
 // --- styles ------------------------------------------------------------------
@@ -470,18 +624,18 @@ TEST(SvgStyles, PresentationValuesInheritThroughTheTree) {
         SCOPED_TRACE(Utf8(c.element->GetElementTypeInfo()->GetName()) + " " + Utf8(c.name));
         EXPECT_EQ(TextOf(c.element, c.name), c.value);
     }
-    EXPECT_EQ(Number(text, u"font-size"), 24.0);
+    EXPECT_EQ(Length(text, u"font-size"), SvgLength(24));
     EXPECT_FALSE(Member(text, u"font-size").IsSet());
 
     // Style values are looked up at every read: rules set by code apply at
     // once, and come off again.
     Control(tree.Root()).SetStyleSheet(u"circle { fill: teal } text { font-size: 9 }");
     EXPECT_EQ(String(circle, u"fill"), u"teal");
-    EXPECT_EQ(Number(text, u"font-size"), 9.0);
+    EXPECT_EQ(Length(text, u"font-size"), SvgLength(9));
     EXPECT_EQ(String(circle, u"stroke"), u"green");  // the <style> rules stay
     Control(tree.Root()).SetStyleSheet(u"");
     EXPECT_EQ(String(circle, u"fill"), u"purple");
-    EXPECT_EQ(Number(text, u"font-size"), 24.0);
+    EXPECT_EQ(Length(text, u"font-size"), SvgLength(24));
 }
 
 TEST(SvgStyles, StyleSheetsAreReadWhenTheTreeIsAttached) {
@@ -652,7 +806,7 @@ TEST(SvgText, TextArrivingInPiecesIsJoined) {
     tree.AppendText(text, u"");
     tree.Attach();
     EXPECT_EQ(ElementText(text), u"Hello, world");
-    EXPECT_EQ(Number(text, u"x"), 1.0);
+    EXPECT_EQ(List(text, u"x"), std::vector{SvgLength(1)});
 }
 
 TEST(SvgModule, ElementsNoClassDescribesAreCapturedWhole) {
