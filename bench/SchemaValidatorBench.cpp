@@ -39,7 +39,10 @@ const std::vector<Pair>& MillionPairs() {
         const auto schema = CreateXSchema();
         const auto elements = schema->GetNamespaceElements(System::String(kSvg));
         while (elements->MoveNext()) {
+            // The elements the module has no class for are never checked.
             SmartPtr<XmlObject> object(svg->CreateObject(nullptr, elements->GetName().View()));
+            if (!object)
+                continue;
             allowed.emplace_back();
             const auto attributes =
                 schema->GetElementAttributes(System::String(kSvg), elements->GetName());

@@ -3,6 +3,7 @@
 // carries its own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <latch>
 #include <thread>
 
@@ -21,6 +22,7 @@
 #include "xml/schema/XSchema.h"
 #include "xml/schema/XSchemaAttributeValuesEnumerator.h"
 #include "xml/schema/XSchemaElementAttributesEnumerator.h"
+#include "xml/schema/XSchemaElementContentEnumerator.h"
 #include "xml/schema/XSchemaNamespaceElementsEnumerator.h"
 #include "xml/schema/XSchemaRootElementsEnumerator.h"
 #include "xml/schema/XSchemaValidator.h"
@@ -263,13 +265,30 @@ TEST_F(DrawingSchema, DescribesTheModulesElements) {
     const auto elements = schema->GetNamespaceElements(System::String(kSvg));
     while (elements->MoveNext())
         names.push_back(U8(elements->GetName()));
-    EXPECT_EQ(names, (Lines{"svg", "g", "rect", "circle", "line", "text", "style"}));
+    // The module's elements come first, then every other SVG element.
+    ASSERT_GE(names.size(), 7u);
+    EXPECT_EQ(Lines(names.begin(), names.begin() + 7),
+              (Lines{"svg", "g", "rect", "circle", "line", "text", "style"}));
+    for (const char* other :
+         {"path", "ellipse", "use", "image", "tspan", "linearGradient", "stop", "clipPath", "mask",
+          "filter", "feGaussianBlur", "feDropShadow", "animate", "set", "foreignObject", "title",
+          "meshgradient", "font-face"})
+        EXPECT_NE(std::find(names.begin(), names.end(), other), names.end()) << other;
     EXPECT_EQ(
         Values(schema->GetAttributeValues(System::String(kSvg), System::String(u"stroke-linecap"))),
         (Lines{"butt", "round", "square", "inherit"}));
 
-    // Every attribute the module binds is implemented; a few that it keeps
-    // without interpreting are not.
+    // A container takes every SVG element that may stand in it: the list
+    // would end at the first child the schema did not define.
+    Lines children;
+    const auto content = schema->GetElementContent(System::String(kSvg), System::String(u"g"));
+    while (content->MoveNext())
+        children.push_back(U8(content->GetName()));
+    for (const char* child : {"a", "circle", "defs", "g", "path", "style", "text", "use", "view"})
+        EXPECT_NE(std::find(children.begin(), children.end(), child), children.end()) << child;
+
+    // Every attribute the module binds is implemented; the SVG 1.1 and SVG 2
+    // attributes it keeps without interpreting are not.
     struct Case {
         const char16_t* element;
         Lines implemented;
@@ -279,13 +298,19 @@ TEST_F(DrawingSchema, DescribesTheModulesElements) {
         {u"svg",
          {"id", "class", "style", "width", "height", "viewBox", "fill", "stroke", "stroke-width",
           "font-size", "opacity"},
-         {"preserveAspectRatio", "x", "stroke-linecap", "onload"}},
+         {"preserveAspectRatio", "x", "stroke-linecap", "onload", "transform", "onunload", "role"}},
+        {u"g",
+         {"id", "fill"},
+         {"transform", "paint-order", "mix-blend-mode", "isolation", "tabindex", "lang", "onclick",
+          "aria-label", "systemLanguage"}},
         {u"rect",
          {"x", "y", "width", "height", "rx", "ry", "fill"},
-         {"transform", "stroke-linejoin"}},
-        {u"circle", {"cx", "cy", "r"}, {"transform"}},
-        {u"line", {"x1", "y1", "x2", "y2"}, {"transform"}},
-        {u"text", {"x", "y", "font-size"}, {"dx", "rotate", "text-anchor"}},
+         {"transform", "stroke-linejoin", "pathLength", "vector-effect", "transform-origin"}},
+        {u"circle", {"cx", "cy", "r"}, {"transform", "pathLength"}},
+        {u"line", {"x1", "y1", "x2", "y2"}, {"transform", "marker-end"}},
+        {u"text",
+         {"x", "y", "dx", "dy", "rotate", "font-size"},
+         {"textLength", "text-anchor", "white-space", "transform"}},
         {u"style", {}, {"id", "type", "media", "title"}},
     };
     for (const Case& c : cases) {

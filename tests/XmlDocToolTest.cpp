@@ -65,6 +65,33 @@ TEST_F(XmlDocTool, OptionsChangeWhatIsReportedAndWritten) {
     EXPECT_EQ(again.out, written.out);
 }
 
+// SVG 1.1 and SVG 2 as drawing programs and browsers write it: the module
+// keeps what it does not interpret, and the schema knows it all, so nothing
+// is reported as not valid.
+TEST_F(XmlDocTool, ValidSvgIsNotReportedAsInvalid) {
+    const std::string file = hives.dir.Write(
+        "valid.svg",
+        "<svg xmlns='http://www.w3.org/2000/svg' version='1.1' width='10mm' height='10mm'"
+        " viewBox='0 0 10 10' role='img' aria-label='Logo' lang='en' transform='scale(1)'>\n"
+        "<title>Logo</title><defs><linearGradient id='l'><stop offset='0'/></linearGradient>"
+        "<filter id='f'><feDropShadow dx='1' dy='1' stdDeviation='2'/></filter></defs>\n"
+        "<g paint-order='stroke' vector-effect='non-scaling-stroke' mix-blend-mode='multiply'"
+        " isolation='isolate' tabindex='0' onclick='f()' transform-origin='center'"
+        " systemLanguage='en' clip-rule='evenodd'>\n"
+        "<rect x='1' y='1' width='8' height='8' pathLength='10' transform='rotate(1)'>"
+        "<animate attributeName='x' to='2' dur='1s'/><desc>d</desc></rect>\n"
+        "<circle cx='5' cy='5' r='2' marker-end='url(#m)'/><line x1='0' y1='0' x2='1' y2='1'/>\n"
+        "<path d='M0 0' fill-rule='evenodd'/><use href='#l'/>\n"
+        "<text x='1' y='9' dx='1' textLength='5' white-space='pre'><tspan>t</tspan></text>\n"
+        "<style type='text/css' media='all'>rect { fill: red }</style></g></svg>\n");
+    const ChildResult r = Run({"--noout", file});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("is not valid"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Attribute 'paint-order' is not yet implemented for element 'svg:g'."),
+              std::string::npos)
+        << r.err;
+}
+
 TEST_F(XmlDocTool, ReadsStandardInput) {
     const std::string input = hives.dir.Write(
         "in.svg", "<svg xmlns='http://www.w3.org/2000/svg'><rect width='10.0'/></svg>");
@@ -116,7 +143,8 @@ TEST_F(XmlDocTool, PrintsWhatTheSchemaSays) {
         std::string::npos)
         << rect.out;
     const ChildResult svg = Run({"--schema", "http://www.w3.org/2000/svg", "svg"});
-    EXPECT_EQ(svg.out.substr(0, 28), "children:\n  svg:g\n  svg:rect");
+    EXPECT_EQ(svg.out.substr(0, 18), "children:\n  svg:a\n") << svg.out;
+    EXPECT_NE(svg.out.find("\n  svg:path\n"), std::string::npos) << svg.out;
 }
 
 }  // namespace
