@@ -112,8 +112,7 @@ bool BindAttributes(const XmlElementTypeInfo& elementType, XmlObject* object, Xm
             continue;
         }
         if (validatedType)
-            validator->ValidateAttribute(*validatedType, uri.data(), uri.size(), name.data(),
-                                         name.size(), position);
+            validator->ValidateAttribute(*validatedType, uri, name, qualified, position);
         AttributeOffer offer;
         offer.attributes = attributes;
         offer.index = index;
