@@ -48,4 +48,17 @@ COREKIT_DESCRIBE_XML_ELEMENT(Holder, TestNamespace(), u"holder") {
     c.Group(&Holder::outer, u"outer");
 }
 
+COREKIT_DESCRIBE_XML_ELEMENT(Gauge, TestNamespace(), u"gauge") {
+    c.Attribute(&Gauge::id, u"id");
+    c.Attribute(&Gauge::count, u"count");
+    c.Attribute(&Gauge::total, u"total");
+    c.Attribute(&Gauge::on, u"on");
+    c.Attribute(&Gauge::level, u"level");
+    c.Attribute(&Gauge::gain, u"gain");
+    c.Attribute(&Gauge::label, u"label");
+    c.Group(&Gauge::paint, u"paint");
+    c.OtherAttributes(&Gauge::others);
+    c.Children(&Gauge::children, TestNamespace(), {u"gauge", u"box", u"small"});
+}
+
 }  // namespace fixture

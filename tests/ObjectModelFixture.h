@@ -8,6 +8,7 @@
 #include "xml/model/XmlClass.h"
 #include "xml/model/XmlObjPtr.h"
 #include "xml/model/XmlObjectList.h"
+#include "xml/model/XmlOtherAttributes.h"
 
 namespace fixture {
 
@@ -70,6 +71,23 @@ class Holder : public XmlObject {
 public:
     XmlObjPtr<Leaf> leaf;
     XmlAttributeGroup<Outer> outer;
+};
+
+// A member of every value type, an attribute group and the ready-made
+// fallback that keeps the attributes nothing else took.
+class Gauge : public XmlObject {
+    COREKIT_XML_CLASS(Gauge, XmlObject)
+public:
+    TXmlNonInheritableAttribute<WideString> id;
+    TXmlNonInheritableAttribute<std::int32_t> count;
+    TXmlAttribute<std::int64_t> total;
+    TXmlNonInheritableAttribute<bool> on;
+    TXmlAttribute<double> level;
+    TXmlNonInheritableAttribute<float> gain;
+    TXmlAttribute<WideString> label;
+    XmlAttributeGroup<Paint> paint;
+    XmlOtherAttributes others;
+    XmlObjectList<XmlObject> children;  // gauges, boxes and smalls
 };
 
 }  // namespace fixture

@@ -13,8 +13,11 @@
 #include "SchemaFixture.h"
 #include "modules/system/RegKey.h"
 #include "platform/RegistryHive.h"
+#include "platform/com/ComError.h"
 #include "services/Settings.h"
 #include "xml/io/NamespaceRegistry.h"
+#include "xml/io/ParserFactory.h"
+#include "xml/model/BindAttributes.h"
 #include "xml/model/ObjectTypeInfo.h"
 #include "xml/model/XmlElementTypeInfo.h"
 #include "xml/model/XmlNamespace.h"
@@ -39,17 +42,19 @@ constexpr const char16_t* kXmlNamespace = u"http://www.w3.org/XML/1998/namespace
 struct Check {
     const char16_t* element;  // local name in urn:test:a (prefix "a")
     const char16_t* attributeNamespace;
-    const char16_t* attribute;
-    std::u16string warning;  // empty: none
+    const char16_t* attribute;  // as written: the local name, with a prefix when it has one
+    std::u16string warning;     // empty: none
 };
 
 void Validate(XSchemaValidator& validator, const XmlElementTypeInfo& type,
               const char16_t* attributeNamespace, const char16_t* attribute,
               const SourcePosition& position) {
+    const std::u16string_view written(attribute);
+    const std::size_t colon = written.find(u':');
     validator.ValidateAttribute(
-        type, attributeNamespace,
-        attributeNamespace ? std::char_traits<char16_t>::length(attributeNamespace) : 0, attribute,
-        std::char_traits<char16_t>::length(attribute), position);
+        type, attributeNamespace ? std::u16string_view(attributeNamespace) : std::u16string_view(),
+        colon == std::u16string_view::npos ? written : written.substr(colon + 1), written,
+        position);
 }
 
 TEST(SchemaValidator, WarnsAboutAttributesTheSchemaDoesNotAllowOrTheModuleDoesNotImplement) {
@@ -65,12 +70,26 @@ TEST(SchemaValidator, WarnsAboutAttributesTheSchemaDoesNotAllowOrTheModuleDoesNo
         {u"doc", nullptr, u"X", at + u"Attribute 'X' is not valid for element 'a:doc'."},
         {u"doc", nullptr, u"nothing",
          at + u"Attribute 'nothing' is not valid for element 'a:doc'."},
-        // The XML namespace is never checked; any other namespace is ignored.
-        {u"doc", kXmlNamespace, u"lang", u""},
-        {u"doc", kXmlNamespace, u"nothing", u""},
-        {u"doc", u"http://www.w3.org/XML/1998/namespace/", u"lang",
-         at + u"Attribute 'lang' is not valid for element 'a:doc'."},
-        {u"doc", u"urn:elsewhere", u"x", u""},
+        // The element's own namespace, with a prefix: named as written.
+        {u"doc", u"urn:test:a", u"a:x", u""},
+        {u"doc", u"urn:test:a", u"e:nothing",
+         at + u"Attribute 'e:nothing' is not valid for element 'a:doc'."},
+        // The XML namespace is never checked.
+        {u"doc", kXmlNamespace, u"xml:lang", u""},
+        {u"doc", kXmlNamespace, u"xml:space", u""},
+        {u"doc", kXmlNamespace, u"xml:id", u""},
+        {u"doc", kXmlNamespace, u"xml:base", u""},
+        {u"doc", kXmlNamespace, u"xml:nothing", u""},
+        // Another namespace is checked against its own section, and not at
+        // all without one.
+        {u"doc", u"urn:test:b", u"b:color", u""},
+        {u"doc", u"urn:test:b", u"b:x", at + u"Attribute 'b:x' is not valid for element 'a:doc'."},
+        {u"unknown", u"urn:test:b", u"c:color", u""},
+        {u"unknown", u"urn:test:b", u"c:nothing",
+         at + u"Attribute 'c:nothing' is not valid for element 'a:unknown'."},
+        {u"doc", u"http://www.w3.org/XML/1998/namespace/", u"w:lang", u""},
+        {u"doc", u"urn:elsewhere", u"e:x", u""},
+        {u"doc", u"urn:elsewhere", u"e:nothing", u""},
         // The direct reference's flags win over the group's.
         {u"m", nullptr, u"q", at + u"Attribute 'q' is not yet implemented for element 'a:m'."},
         {u"m", nullptr, u"flags", u""},
@@ -83,6 +102,9 @@ TEST(SchemaValidator, WarnsAboutAttributesTheSchemaDoesNotAllowOrTheModuleDoesNo
          at + u"Attribute 'flagsflagsflagsflags' is not valid for element 'a:m'."},
         {u"m", nullptr, u"color", u""},
         {u"m", nullptr, u"r", u""},
+        // The same name in another table is another answer.
+        {u"m", u"urn:test:b", u"b:r", at + u"Attribute 'b:r' is not valid for element 'a:m'."},
+        {u"m", u"urn:test:b", u"b:color", u""},
         // Both definitions of one name count.
         {u"twice", nullptr, u"x", u""},
         {u"twice", nullptr, u"w", u""},
@@ -114,8 +136,9 @@ TEST(SchemaValidator, WarnsAboutAttributesTheSchemaDoesNotAllowOrTheModuleDoesNo
             << Utf8(check.element) << " " << Utf8(check.attribute);
     }
     EXPECT_EQ(validator->GetElapsedSeconds(), 0.0) << "timing is off in the test program";
-    // Checked: every case but the XML namespace's and the unknown element's.
-    EXPECT_EQ(validator->GetCheckCount(), 3 * 18u);
+    // Checked: every case but those of the XML namespace, of a namespace
+    // without a section and of the element the section does not define.
+    EXPECT_EQ(validator->GetCheckCount(), 3 * 24u);
 }
 
 TEST(SchemaValidator, ThePrefixIsTheElementTypesOwn) {
@@ -343,6 +366,37 @@ TEST_F(DrawingSchema, ValidatesTheModulesElementTypes) {
                    u"'svg:rect'."},
                   {2, u"icon.svg (2,3):Attribute 'x1' is not valid for element 'svg:circle'."},
                   {2, u"icon.svg (2,3):Attribute 'fill' is not valid for element 'svg:style'."}}));
+}
+
+// The loader hands the validator each attribute with its namespace and the
+// name it was written with: editor attributes and the XML namespace's are
+// not reported, the module's own are, by the names the document uses.
+TEST_F(DrawingSchema, AStartTagIsValidatedByTheNamesItWrites) {
+    ScopedListener listener(new RecordingListener);
+    const auto validator = CreateXSchema(*store_)->CreateValidator();
+    XmlNamespace* svg = LookupNamespace(System::String(kSvg));
+    ASSERT_NE(svg, nullptr);
+    SmartPtr<XmlObject> rect(svg->CreateObject(nullptr, u"rect"));
+    ASSERT_TRUE(rect);
+    const std::u16string inkscape = u"http://www.inkscape.org/namespaces/inkscape";
+    auto attributes = CreateSaxAttributes();
+    attributes->addAttribute(u"", u"width", u"width", u"CDATA", u"4");
+    attributes->addAttribute(inkscape, u"label", u"inkscape:label", u"CDATA", u"Layer 1");
+    attributes->addAttribute(inkscape, u"x1", u"inkscape:x1", u"CDATA", u"1");
+    attributes->addAttribute(kXmlNamespace, u"space", u"xml:space", u"CDATA", u"preserve");
+    attributes->addAttribute(kSvg, u"x1", u"s:x1", u"CDATA", u"1");
+    attributes->addAttribute(u"", u"transform", u"transform", u"CDATA", u"scale(2)");
+    platform::com::ComPtr<platform::xml::ISAXAttributes> list;
+    ASSERT_TRUE(platform::com::Succeeded(attributes.As(list)));
+    const SourcePosition at(System::String(u"icon.svg"), 4, 2);
+    ASSERT_TRUE(BindAttributes(*rect->GetElementTypeInfo(), rect.Get(), rect.Get(), kSvg, u"rect",
+                               u"rect", list.Get(), validator.Get(), at));
+    EXPECT_EQ(listener->messages,
+              (std::vector<Message>{
+                  {2, u"icon.svg (4,2):Attribute 's:x1' is not valid for element 'svg:rect'."},
+                  {2,
+                   u"icon.svg (4,2):Attribute 'transform' is not yet implemented for element "
+                   u"'svg:rect'."}}));
 }
 
 // The process-wide store of a program that carries schema documents as its

@@ -35,66 +35,107 @@ std::u16string Text(const A& member) {
     return text;
 }
 
-TEST(TypedAttribute, IntegersParseLikeTheCLibraryWithoutItsUndefinedCorners) {
+// A text is taken only when all of it is one value of the type; otherwise
+// the member keeps what it had and the record names the type expected.
+template <class A>
+void ExpectRefused(A& member, const char16_t* text, const char16_t* type) {
+    std::u16string copy(text);
+    ValueText record{1, kValueTextReplace, copy};
+    member.SetFromText(record);
+    ASSERT_NE(record.refusedType, nullptr) << Utf8(text);
+    EXPECT_EQ(std::u16string(record.refusedType), type) << Utf8(text);
+}
+
+TEST(TypedAttribute, IntegersAreTakenOnlyWholeAndWithinRange) {
     const struct {
         const char16_t* text;
         std::int32_t expected;
-    } cases[] = {
+    } taken[] = {
         {u"42", 42},
-        {u"  -17xyz", -17},
         {u"+8", 8},
+        {u" \t-17\r\n", -17},  // XML white space around the value
         {u"0x1A", 26},
         {u"0X1a", 26},
-        {u"0x", 0},  // too short for hex: decimal 0
-        {u"0xZZ", 0},
-        {u"0xFFFFFFFF", -1},
-        {u"0x 1f", 31},  // after "0x" the C library's hexadecimal scan
-        {u"0x-1", -1},
-        {u"0x0x1A", 26},
-        {u"0x123456789", -1},  // saturates at 32 bits
-        {u"abc", 0},
-        {u"", 0},
-        {u"99999999999999999999", std::numeric_limits<std::int32_t>::max()},
-        {u"-99999999999999999999", std::numeric_limits<std::int32_t>::min()},
+        {u"0xFFFFFFFF", -1},  // the bit pattern
+        {u"0x00000000001", 1},
+        {u"2147483647", std::numeric_limits<std::int32_t>::max()},
         {u"-2147483648", std::numeric_limits<std::int32_t>::min()},
+        {u"007", 7},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : taken) {
         TXmlNonInheritableAttribute<std::int32_t> member;
-        Parse(member, c.text);
+        std::u16string text(c.text);
+        ValueText record{1, kValueTextReplace, text};
+        member.SetFromText(record);
+        EXPECT_EQ(record.refusedType, nullptr) << Utf8(c.text);
         EXPECT_TRUE(member.IsSet()) << Utf8(c.text);
         EXPECT_EQ(member.GetValue(), c.expected) << Utf8(c.text);
     }
+    for (const char16_t* text : {u"",
+                                 u" ",
+                                 u"abc",
+                                 u"  -17xyz",
+                                 u"1,5",
+                                 u"12px",
+                                 u"1.0",
+                                 u"1e3",
+                                 u"1 2",
+                                 u"+",
+                                 u"-",
+                                 u"--1",
+                                 u"0x",
+                                 u"0xZZ",
+                                 u"0x 1f",
+                                 u"0x-1",
+                                 u"0x0x1A",
+                                 u"-0x1A",
+                                 u"0x123456789",
+                                 u"2147483648",
+                                 u"-2147483649",
+                                 u"99999999999999999999",
+                                 u"\u00a012",
+                                 u"\u0661"}) {
+        TXmlNonInheritableAttribute<std::int32_t> member;
+        ExpectRefused(member, text, u"integer");
+        EXPECT_FALSE(member.IsSet()) << Utf8(text);
+        TXmlNonInheritableAttribute<std::int32_t> set(5);
+        ExpectRefused(set, text, u"integer");
+        EXPECT_EQ(set.GetValue(), 5) << Utf8(text);
+    }
     TXmlNonInheritableAttribute<std::int64_t> wide;
-    Parse(wide, u"0x1A");  // decimal only
-    EXPECT_EQ(wide.GetValue(), 0);
+    ExpectRefused(wide, u"0x1A", u"integer");  // decimal only
+    EXPECT_FALSE(wide.IsSet());
     Parse(wide, u"-9223372036854775808");
     EXPECT_EQ(wide.GetValue(), std::numeric_limits<std::int64_t>::min());
     Parse(wide, u"123456789012345");
+    EXPECT_EQ(wide.GetValue(), 123456789012345);
+    ExpectRefused(wide, u"9223372036854775808", u"integer");
+    ExpectRefused(wide, u"12.0", u"integer");
     EXPECT_EQ(wide.GetValue(), 123456789012345);
 }
 
 TEST(TypedAttribute, BooleansAcceptExactlyTrueAndFalse) {
     TXmlNonInheritableAttribute<bool> member;
-    Parse(member, u"TRUE");
+    ExpectRefused(member, u"TRUE", u"boolean");
     EXPECT_FALSE(member.IsSet());
     Parse(member, u"false");
     EXPECT_TRUE(member.IsSet());
     EXPECT_FALSE(member.GetValue());
-    Parse(member, u"yes");  // ignored: keeps false and set
+    ExpectRefused(member, u"yes", u"boolean");  // keeps false and set
     EXPECT_TRUE(member.IsSet());
     EXPECT_FALSE(member.GetValue());
-    Parse(member, u"true");
+    Parse(member, u" true\n");
     EXPECT_TRUE(member.GetValue());
     EXPECT_EQ(Text(member), u"true");
+    for (const char16_t* text : {u"", u"1", u"0", u"True", u"tru", u"true false"})
+        ExpectRefused(member, text, u"boolean");
+    EXPECT_TRUE(member.GetValue());
 }
 
 TEST(TypedAttribute, FloatingPointTextsRoundTrip) {
     TXmlNonInheritableAttribute<double> d;
-    Parse(d, u" 2.5e3 tail");
+    Parse(d, u" 2.5e3\t");
     EXPECT_EQ(d.GetValue(), 2500.0);
-    Parse(d, u"x");
-    EXPECT_TRUE(d.IsSet());
-    EXPECT_EQ(d.GetValue(), 0.0);
     for (double value : {0.1, -1e300, 3.141592653589793, 1e-310}) {
         TXmlNonInheritableAttribute<double> source(value);
         TXmlNonInheritableAttribute<double> back;
@@ -102,27 +143,57 @@ TEST(TypedAttribute, FloatingPointTextsRoundTrip) {
         EXPECT_EQ(back.GetValue(), value) << Utf8(Text(source));
     }
     TXmlNonInheritableAttribute<float> f;
-    Parse(f, u"1e60");  // beyond float range: infinity, not undefined behaviour
-    EXPECT_EQ(f.GetValue(), std::numeric_limits<float>::infinity());
+    ExpectRefused(f, u"1e60", u"number");  // beyond float range
+    EXPECT_FALSE(f.IsSet());
     Parse(f, u"0.1");
     EXPECT_EQ(f.GetValue(), 0.1f);
     TXmlNonInheritableAttribute<float> back;
     Parse(back, Text(f));
     EXPECT_EQ(back.GetValue(), 0.1f);
+    // Too small for the type: rounded as strtof rounds it, not refused.
+    Parse(f, u"1e-50");
+    EXPECT_EQ(f.GetValue(), 0.0f);
 }
 
-// Plain decimals take a quicker road than the C library; every text must
-// still read as strtod reads it.
+TEST(TypedAttribute, FloatingPointTextsThatAreNotOneFiniteNumberAreRefused) {
+    for (const char16_t* text :
+         {u"",    u" ",    u"x",   u" 2.5e3 tail", u"1,5",    u"12px",  u"50%",     u"1e",
+          u"1e+", u"1-2",  u"-",   u"+",           u".",      u"-.",    u"e5",      u"1..2",
+          u"--1", u"+-1",  u"1 2", u"0x10",        u"0x1p3",  u"inf",   u"-inf",    u"Infinity",
+          u"nan", u"-nan", u"NaN", u"1e400",       u"-1e400", u"1e999", u"1\u00a0", u"\u0661"}) {
+        TXmlNonInheritableAttribute<double> d(7.0);
+        ExpectRefused(d, text, u"number");
+        EXPECT_EQ(d.GetValue(), 7.0) << Utf8(text);
+        TXmlAttribute<float> f;
+        ExpectRefused(f, text, u"number");
+        EXPECT_FALSE(f.IsSet()) << Utf8(text);
+    }
+    for (const char16_t* text : {u"1e39", u"-3.5e38", u"1e308"}) {
+        TXmlNonInheritableAttribute<float> f(7.0f);
+        ExpectRefused(f, text, u"number");
+        EXPECT_EQ(f.GetValue(), 7.0f) << Utf8(text);
+    }
+    // 1e308 is a double.
+    TXmlNonInheritableAttribute<double> d;
+    Parse(d, u"1e308");
+    EXPECT_EQ(d.GetValue(), 1e308);
+}
+
+// Plain decimals take a quicker road than the C library; every decimal
+// number must still read as strtod reads it.
 TEST(TypedAttribute, FloatingPointTextsReadAsTheCLibraryReadsThem) {
-    const char* const texts[] = {"12", "-0.5", ".5", "5.", "1e3", "1E-3", "1e", "1-2", "-", "e5",
-                                 "+4", " 7", "0x10", "inf", "-nan", "1e400", "1e-400", "4.9e-324",
-                                 "0.1", "123456789012345678901234567890", "1..2", "--1",
-                                 // at the edges of exact integers and powers of ten
-                                 "-0", "-0.0", "0.", "1.50", "9007199254740991", "9007199254740993",
-                                 "900719925474099.3", "0.9007199254740993", "16777215", "16777217",
-                                 "1677721.7", "0.0000000000000000000001",
-                                 "0.00000000000000000000001", "1.0000000001", "1.00000000001",
-                                 "12345678901234567890", "0.1234567890123456789"};
+    const char* const texts[] = {
+        "12", "-0.5", ".5", "5.", "1e3", "1E-3", "+4", " 7", "1e-400", "4.9e-324", "2e-324", "0.1",
+        "123456789012345678901234567890", "1e+5",
+        // at the edges of exact integers and powers of ten
+        "-0", "-0.0", "0.", "1.50", "9007199254740991", "9007199254740993", "900719925474099.3",
+        "0.9007199254740993", "16777215", "16777217", "1677721.7", "0.0000000000000000000001",
+        "0.00000000000000000000001", "1.0000000001", "1.00000000001", "12345678901234567890",
+        "0.1234567890123456789",
+        // longer than the quick road's buffer
+        "0.00000000000000000000000000000000000000000000000000000000000000"
+        "0000000000000000000000012345",
+        "3.4028235e38", "1.17549435e-38"};
     std::vector<std::string> all(std::begin(texts), std::end(texts));
     // And decimals of every length and every position of the point.
     std::uint64_t seed = 12345;
@@ -144,22 +215,16 @@ TEST(TypedAttribute, FloatingPointTextsReadAsTheCLibraryReadsThem) {
         const std::u16string wide(text.begin(), text.end());
         TXmlNonInheritableAttribute<double> d;
         Parse(d, wide);
-        const double expected = std::strtod(text.c_str(), nullptr);
-        if (std::isnan(expected))
-            EXPECT_TRUE(std::isnan(d.GetValue())) << text;
-        else
-            EXPECT_EQ(std::bit_cast<std::uint64_t>(d.GetValue()),
-                      std::bit_cast<std::uint64_t>(expected))
-                << text;
+        ASSERT_TRUE(d.IsSet()) << text;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(d.GetValue()),
+                  std::bit_cast<std::uint64_t>(std::strtod(text.c_str(), nullptr)))
+            << text;
         TXmlNonInheritableAttribute<float> f;
         Parse(f, wide);
-        const float expectedFloat = std::strtof(text.c_str(), nullptr);
-        if (std::isnan(expectedFloat))
-            EXPECT_TRUE(std::isnan(f.GetValue())) << text;
-        else
-            EXPECT_EQ(std::bit_cast<std::uint32_t>(f.GetValue()),
-                      std::bit_cast<std::uint32_t>(expectedFloat))
-                << text;
+        ASSERT_TRUE(f.IsSet()) << text;
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(f.GetValue()),
+                  std::bit_cast<std::uint32_t>(std::strtof(text.c_str(), nullptr)))
+            << text;
     }
 }
 

@@ -146,14 +146,52 @@ void WriteGroupAttributes(const XmlAttributeGroupTypeInfo& group, XmlObject* obj
     }
 }
 
+// Whether a set XML attribute of the element (or of its groups) is written
+// with this namespace (empty: none) and local name. A kept attribute that
+// is, a value a member refused on load, the member being set by code since,
+// is left out: the member's value wins, and no attribute is written twice.
+bool IsWrittenByMember(const ObjectTypeInfo& type, XmlObject* object, std::u16string_view uri,
+                       std::u16string_view localName, std::u16string_view elementPrefix) {
+    if (const auto* members = Members(type, KindAttribute)) {
+        for (const auto& each : *members) {
+            const auto& description = static_cast<const XmlAttributeTypeInfo&>(*each);
+            if (description.GetName() != localName)
+                continue;
+            // As WriteXmlAttribute names it.
+            const std::u16string_view prefix =
+                description.GetPrefix() ? std::u16string_view(description.GetPrefix()) : u"";
+            const std::u16string_view written =
+                prefix.empty() || prefix == elementPrefix ? u"" : description.GetNamespaceUri();
+            if (written == uri && description.MemberOf<XmlAttribute>(object).IsSet())
+                return true;
+        }
+    }
+    if (const auto* groups = Members(type, KindAttributeGroup)) {
+        for (const auto& each : *groups) {
+            const auto& group = static_cast<const XmlAttributeGroupTypeInfo&>(*each);
+            XmlObject* groupObject = group.GetGroupObject(object);
+            if (groupObject && IsWrittenByMember(*group.GetGroupElementTypeInfo().GetOwningType(),
+                                                 groupObject, uri, localName, elementPrefix))
+                return true;
+        }
+    }
+    return false;
+}
+
 // Kept attributes remember the qualified name they were met with and, when
 // that has a prefix, their namespace URI; unprefixed ones are in no
 // namespace, whatever URI the record gives them.
-void WriteKeptAttributes(const XmlOtherAttributes& kept, IMXAttributes* attributes,
+void WriteKeptAttributes(XmlObject* object, const XmlOtherAttributes& kept,
+                         IMXAttributes* attributes, std::u16string_view elementPrefix,
                          NamespaceScope& scope, NamespaceScope::Local& local) {
     for (const XmlOtherAttributes::Entry& entry : kept.GetEntries()) {
         const std::u16string_view qualifiedName = entry.qualifiedName;
         const std::size_t colon = qualifiedName.find(u':');
+        const std::u16string_view writtenUri =
+            colon == std::u16string_view::npos ? u"" : std::u16string_view(entry.namespaceUri);
+        if (IsWrittenByMember(object->GetTypeInfo(), object, writtenUri, entry.localName,
+                              elementPrefix))
+            continue;
         if (colon == std::u16string_view::npos) {
             const std::u16string_view name =
                 qualifiedName.empty() ? entry.localName : qualifiedName;
@@ -255,8 +293,8 @@ void WriteAttribute(const AttributeTypeInfo& description, XmlObject* object,
             // Fallbacks of other classes keep what they took in their own
             // form, which only they could write back.
             if (dynamic_cast<const XmlOtherAttributesTypeInfo*>(&description)) {
-                WriteKeptAttributes(description.MemberOf<XmlOtherAttributes>(object), attributes,
-                                    scope, local);
+                WriteKeptAttributes(object, description.MemberOf<XmlOtherAttributes>(object),
+                                    attributes, elementPrefix, scope, local);
             }
             break;
         default:

@@ -10,7 +10,6 @@
 #include <type_traits>
 
 #include "modules/system/Format.h"
-#include "modules/system/String.h"
 
 namespace AttributeValue {
 namespace {
@@ -19,76 +18,66 @@ bool IsDigit(char16_t c) {
     return c >= u'0' && c <= u'9';
 }
 
-// Leading white space, an optional sign, then decimal digits up to the
-// first non-digit; saturates at the limits of I.
+bool IsXmlSpace(char16_t c) {
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
+}
+
+// The text without the XML white space around it.
+std::u16string_view Trimmed(std::u16string_view text) {
+    while (!text.empty() && IsXmlSpace(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && IsXmlSpace(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+// An optional sign and decimal digits, nothing else, within the limits of
+// I.
 template <class I>
-I ParseDecimal(std::u16string_view text) {
+bool ParseDecimal(std::u16string_view text, I& value) {
     using U = std::make_unsigned_t<I>;
     std::size_t i = 0;
-    while (i < text.size() && System::String::IsWhiteSpace(text[i]))
-        ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) {
         negative = text[i] == u'-';
         ++i;
     }
+    if (i == text.size())
+        return false;
     const U limit = negative ? static_cast<U>(std::numeric_limits<I>::max()) + 1u
                              : static_cast<U>(std::numeric_limits<I>::max());
     U magnitude = 0;
-    for (; i < text.size() && IsDigit(text[i]); ++i) {
+    for (; i < text.size(); ++i) {
+        if (!IsDigit(text[i]))
+            return false;
         const U digit = static_cast<U>(text[i] - u'0');
         if (magnitude > (limit - digit) / 10u)
-            magnitude = limit;
-        else
-            magnitude = magnitude * 10u + digit;
+            return false;
+        magnitude = magnitude * 10u + digit;
     }
     if (!negative)
-        return static_cast<I>(magnitude);
-    if (magnitude == static_cast<U>(std::numeric_limits<I>::max()) + 1u)
-        return std::numeric_limits<I>::min();
-    return -static_cast<I>(magnitude);
+        value = static_cast<I>(magnitude);
+    else if (magnitude == static_cast<U>(std::numeric_limits<I>::max()) + 1u)
+        value = std::numeric_limits<I>::min();
+    else
+        value = -static_cast<I>(magnitude);
+    return true;
 }
 
-// Reads hexadecimal the way the C library's "%x" does: white space, an
-// optional sign (minus gives the two's complement), an optional further
-// "0x"/"0X", then digits; a value past 32 bits saturates.
-std::uint32_t ParseHex(std::u16string_view text) {
-    std::size_t i = 0;
-    while (i < text.size() && System::String::IsWhiteSpace(text[i]))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) {
-        negative = text[i] == u'-';
-        ++i;
+// Hexadecimal digits, nothing else, up to 32 bits; the value is their bit
+// pattern.
+bool ParseHex(std::u16string_view digits, std::int32_t& value) {
+    if (digits.empty())
+        return false;
+    std::uint32_t bits = 0;
+    for (char16_t c : digits) {
+        const int digit = System::Format::HexDigitValue(c);
+        if (digit < 0 || bits > 0x0FFFFFFFu)
+            return false;
+        bits = bits * 16u + static_cast<unsigned>(digit);
     }
-    if (i + 2 < text.size() && text[i] == u'0' && (text[i + 1] == u'x' || text[i + 1] == u'X') &&
-        System::Format::HexDigitValue(text[i + 2]) >= 0) {
-        i += 2;
-    }
-    std::uint64_t value = 0;
-    for (; i < text.size(); ++i) {
-        const int digit = System::Format::HexDigitValue(text[i]);
-        if (digit < 0)
-            break;
-        value = value * 16u + static_cast<unsigned>(digit);
-        if (value > 0xFFFFFFFFu)
-            value = 0xFFFFFFFFu;
-    }
-    const auto result = static_cast<std::uint32_t>(value);
-    return negative ? 0u - result : result;
-}
-
-// The text as bytes up to its first unit outside ASCII (or zero): no
-// floating-point syntax needs more.
-std::string AsciiPrefix(std::u16string_view text) {
-    std::string bytes;
-    bytes.reserve(text.size());
-    for (char16_t c : text) {
-        if (c == 0 || c > 0x7F)
-            break;
-        bytes.push_back(static_cast<char>(c));
-    }
-    return bytes;
+    value = static_cast<std::int32_t>(bits);
+    return true;
 }
 
 // The exact decimal powers a double (or float) holds, and the integers
@@ -146,33 +135,84 @@ bool ParseExactDecimal(std::u16string_view text, F& value) {
     return true;
 }
 
-// Other decimals ("1e3", long fractions): read with from_chars, which
-// rounds as strtod does. Anything else (blanks, a plus
-// sign, hexadecimal, "inf", out of range) is left to strtod; false then.
-template <class F>
-bool ParsePlainDecimal(std::u16string_view text, F& value) {
-    if (ParseExactDecimal(text, value))
-        return true;
-    char bytes[48];
-    if (text.empty() || text.size() > sizeof bytes || text[0] == u'+')
-        return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i];
-        if (!IsDigit(c) && c != u'.' && c != u'-' && c != u'+' && c != u'e' && c != u'E')
-            return false;
-        bytes[i] = static_cast<char>(c);
+// Whether the text is a decimal floating-point number: an optional sign,
+// digits with an optional point (at least one digit), then an optional
+// exponent: "e" or "E", an optional sign, digits.
+bool IsDecimalNumber(std::u16string_view text) {
+    const std::size_t size = text.size();
+    std::size_t i = 0;
+    if (i < size && (text[i] == u'+' || text[i] == u'-'))
+        ++i;
+    std::size_t digits = 0;
+    for (; i < size && IsDigit(text[i]); ++i)
+        ++digits;
+    if (i < size && text[i] == u'.') {
+        for (++i; i < size && IsDigit(text[i]); ++i)
+            ++digits;
     }
-    F parsed{};
-    const auto result = std::from_chars(bytes, bytes + text.size(), parsed);
-    if (result.ec != std::errc{})
+    if (digits == 0)
         return false;
-    value = parsed;
-    return true;
+    if (i < size && (text[i] == u'e' || text[i] == u'E')) {
+        ++i;
+        if (i < size && (text[i] == u'+' || text[i] == u'-'))
+            ++i;
+        const std::size_t exponent = i;
+        while (i < size && IsDigit(text[i]))
+            ++i;
+        if (i == exponent)
+            return false;
+    }
+    return i == size;
 }
 
 locale_t CLocale() {
     static const locale_t locale = newlocale(LC_ALL_MASK, "C", locale_t{});
     return locale;
+}
+
+double ReadWithCLocale(const char* bytes, double) {
+    return strtod_l(bytes, nullptr, CLocale());
+}
+
+float ReadWithCLocale(const char* bytes, float) {
+    return strtof_l(bytes, nullptr, CLocale());
+}
+
+// Short plain decimals take the exact road; other decimal numbers ("1e3",
+// long fractions) are read with from_chars, which rounds as strtod does.
+// Outside the type's range from_chars takes nothing: a value too small
+// rounds as strtod rounds it (to a subnormal or 0), one too large for the
+// type is refused.
+template <class F>
+[[gnu::noinline]] bool ParseFloating(std::u16string_view text, F& value) {
+    if (ParseExactDecimal(text, value))
+        return true;
+    if (!IsDecimalNumber(text))
+        return false;
+    if (text.front() == u'+')  // which from_chars does not take
+        text.remove_prefix(1);
+    // The syntax is checked: every unit is ASCII.
+    char small[64];
+    std::string large;
+    char* bytes = small;
+    if (text.size() >= sizeof small) {
+        large.resize(text.size());
+        bytes = large.data();
+    }
+    for (std::size_t i = 0; i < text.size(); ++i)
+        bytes[i] = static_cast<char>(text[i]);
+    bytes[text.size()] = 0;
+    F parsed{};
+    const auto result = std::from_chars(bytes, bytes + text.size(), parsed);
+    if (result.ec == std::errc::result_out_of_range) {
+        parsed = ReadWithCLocale(bytes, F{});
+        if (std::isinf(parsed))
+            return false;
+    } else if (result.ec != std::errc{} || result.ptr != bytes + text.size()) {
+        return false;
+    }
+    value = parsed;
+    return true;
 }
 
 // Values written in documents are mostly small integers or have one or two
@@ -230,20 +270,31 @@ void FormatNumber(N value, WideString& text) {
 
 }  // namespace
 
+// Each tries the text as it is first: values in documents rarely have
+// white space around them, and trimming costs as much as a short parse.
+
 bool Parse(std::u16string_view text, std::int32_t& value) {
-    if (text.size() > 2 && text[0] == u'0' && (text[1] == u'x' || text[1] == u'X'))
-        value = static_cast<std::int32_t>(ParseHex(text.substr(2)));
-    else
-        value = ParseDecimal<std::int32_t>(text);
-    return true;
+    const auto parse = [&value](std::u16string_view candidate) {
+        if (candidate.size() > 2 && candidate[0] == u'0' &&
+            (candidate[1] == u'x' || candidate[1] == u'X'))
+            return ParseHex(candidate.substr(2), value);
+        return ParseDecimal(candidate, value);
+    };
+    if (parse(text))
+        return true;
+    const std::u16string_view trimmed = Trimmed(text);
+    return trimmed.size() != text.size() && parse(trimmed);
 }
 
 bool Parse(std::u16string_view text, std::int64_t& value) {
-    value = ParseDecimal<std::int64_t>(text);
-    return true;
+    if (ParseDecimal(text, value))
+        return true;
+    const std::u16string_view trimmed = Trimmed(text);
+    return trimmed.size() != text.size() && ParseDecimal(trimmed, value);
 }
 
 bool Parse(std::u16string_view text, bool& value) {
+    text = Trimmed(text);
     if (text == u"true") {
         value = true;
         return true;
@@ -256,19 +307,11 @@ bool Parse(std::u16string_view text, bool& value) {
 }
 
 bool Parse(std::u16string_view text, double& value) {
-    if (ParsePlainDecimal(text, value))
-        return true;
-    const std::string bytes = AsciiPrefix(text);
-    value = strtod_l(bytes.c_str(), nullptr, CLocale());
-    return true;
+    return ParseExactDecimal(text, value) || ParseFloating(Trimmed(text), value);
 }
 
 bool Parse(std::u16string_view text, float& value) {
-    if (ParsePlainDecimal(text, value))
-        return true;
-    const std::string bytes = AsciiPrefix(text);
-    value = strtof_l(bytes.c_str(), nullptr, CLocale());
-    return true;
+    return ParseExactDecimal(text, value) || ParseFloating(Trimmed(text), value);
 }
 
 void Format(std::int32_t value, WideString& text) {

@@ -1,9 +1,13 @@
 #include "xml/model/BindAttributes.h"
 
+#include <string>
+
 #include "modules/system/String.h"
 #include "platform/com/ComError.h"
 #include "platform/xml/SaxInterfaces.h"
+#include "services/Logger.h"
 #include "xml/io/LoaderSettings.h"
+#include "xml/model/AttributeOffer.h"
 #include "xml/model/XmlAttributeFallbackTypeInfo.h"
 #include "xml/model/XmlAttributeGroupTypeInfo.h"
 #include "xml/model/XmlAttributeTypeInfo.h"
@@ -11,32 +15,64 @@
 #include "xml/model/XmlObject.h"
 #include "xml/schema/XSchemaValidator.h"
 
-bool OfferAttribute(XmlObject& object, XmlObject* root, std::u16string_view namespaceUri,
-                    std::u16string_view localName, platform::xml::ISAXAttributes* attributes,
-                    std::int32_t index, bool withFallbacks) {
+namespace {
+
+// Values longer than this are cut in the warning, so that its end (what
+// became of the attribute) is never cut off with them.
+constexpr std::size_t kQuotedValueUnits = 80;
+
+// Out of the way of the binding, where values are nearly always taken.
+[[gnu::cold, gnu::noinline]] void ReportRefusedValue(const AttributeOffer& offer,
+                                                     std::u16string_view qualifiedName, bool kept,
+                                                     const SourcePosition& position) {
+    std::u16string_view value;
+    platform::com::ThrowIfFailed(offer.attributes->getValue(offer.index, &value));
+    std::u16string quoted(value);
+    if (quoted.size() > kQuotedValueUnits) {
+        std::size_t cut = kQuotedValueUnits - 3;
+        if (quoted[cut - 1] >= 0xD800 && quoted[cut - 1] <= 0xDBFF)
+            --cut;  // not half a surrogate pair
+        quoted.replace(cut, std::u16string::npos, u"...");
+    }
+    const std::u16string_view name = qualifiedName.empty() ? offer.localName : qualifiedName;
+    if (kept)
+        LogWarningAt(position,
+                     u"Value '%s' of attribute '%s' is not a valid %s; it is kept as written.",
+                     quoted, name, offer.refusedType);
+    else
+        LogWarningAt(position, u"Value '%s' of attribute '%s' is not a valid %s; it is dropped.",
+                     quoted, name, offer.refusedType);
+}
+
+}  // namespace
+
+bool OfferToMembers(XmlObject& object, XmlObject* root, AttributeOffer& offer) {
     const ObjectTypeInfo& type = object.GetTypeInfo();
     if (const auto* descriptions = type.GetDescriptions(KindAttribute)) {
         for (const auto& description : *descriptions) {
             const auto* attribute = static_cast<XmlAttributeTypeInfo*>(description.Get());
-            if (!attribute->MightTake(localName))
+            if (!attribute->MightTake(offer.localName))
                 continue;
-            if (attribute->TryBindValue(&object, root, namespaceUri, localName, attributes, index))
+            if (attribute->TryBindValue(&object, root, offer))
                 return true;
         }
     }
     if (const auto* groups = type.GetDescriptions(KindAttributeGroup)) {
         for (const auto& group : *groups) {
             if (static_cast<XmlAttributeGroupTypeInfo*>(group.Get())
-                    ->TryBindValue(&object, root, namespaceUri, localName, attributes, index))
+                    ->TryBindValue(&object, root, offer))
                 return true;
         }
     }
-    if (!withFallbacks)
-        return false;
-    if (const auto* fallbacks = type.GetDescriptions(KindAttributeFallback)) {
+    return false;
+}
+
+bool OfferToFallbacks(XmlObject& object, XmlObject* root, const AttributeOffer& offer) {
+    if (const auto* fallbacks = object.GetTypeInfo().GetDescriptions(KindAttributeFallback)) {
         for (const auto& fallback : *fallbacks) {
             if (static_cast<XmlAttributeFallbackTypeInfo*>(fallback.Get())
-                    ->TryBindAnyValue(&object, root, namespaceUri, localName, attributes, index))
+                    ->TryBindAnyValue(&object, root, offer.namespaceUri, offer.localName,
+                                      offer.attributes, offer.index))
                 return true;
         }
     }
@@ -75,12 +111,19 @@ bool BindAttributes(const XmlElementTypeInfo& elementType, XmlObject* object, Xm
                 root->RecordNamespaceDeclaration(qualified.substr(6), value);
             continue;
         }
-        if (uri.empty())
-            uri = namespaceUri;
         if (validatedType)
-            validator->ValidateAttribute(*validatedType, uri.data(), uri.size(), name.data(),
-                                         name.size(), position);
-        OfferAttribute(*object, root, uri, name, attributes, index, true);
+            validator->ValidateAttribute(*validatedType, uri, name, qualified, position);
+        AttributeOffer offer;
+        offer.attributes = attributes;
+        offer.index = index;
+        offer.ownNamespace = uri.empty() || System::SameText(uri, namespaceUri);
+        offer.namespaceUri = uri.empty() ? namespaceUri : uri;
+        offer.localName = name;
+        if (OfferToMembers(*object, root, offer) && !offer.refusedType)
+            continue;
+        const bool kept = OfferToFallbacks(*object, root, offer);
+        if (offer.refusedType)
+            ReportRefusedValue(offer, qualified, kept, position);
     }
     return true;
 }

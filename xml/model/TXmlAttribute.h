@@ -15,6 +15,11 @@
 // GetValue returns the value itself for the scalar types (a packed field
 // cannot be referred to) and a reference for strings.
 //
+// SetFromText takes a scalar text only when all of it is one value of the
+// type (AttributeValue.h); otherwise the member stays as it was and the
+// record's refusedType names the type, so that the loader keeps the
+// attribute as written and warns. Strings take every text.
+//
 // Inheritance: an unset inheritable member's source is the same attribute
 // of its context element's parent (or the default), and its value is that
 // source's value at the time of the read, so a later change of any
@@ -77,10 +82,13 @@ struct __attribute__((packed)) PlainFields<T, true> {
 };
 
 // Parses the record's text into the value field; true when the member
-// becomes set. Strings append in append mode when already set; a packed
-// scalar field is parsed through a copy (it cannot be referred to).
+// becomes set. Strings take every text, appending in append mode when
+// already set. A scalar text that is not wholly one value of the type
+// leaves the field as it was and names the type in record.refusedType, so
+// that the loader keeps the attribute as written. A packed scalar field is
+// parsed through a copy (it cannot be referred to).
 template <class Fields>
-bool ParseField(Fields& fields, bool isSet, const ValueText& record) {
+bool ParseField(Fields& fields, bool isSet, ValueText& record) {
     using T = decltype(Fields::value);
     if constexpr (std::is_same_v<T, WideString>) {
         if (record.mode != kValueTextReplace && isSet)
@@ -90,8 +98,10 @@ bool ParseField(Fields& fields, bool isSet, const ValueText& record) {
         return true;
     } else {
         T parsed = fields.value;
-        if (!AttributeValue::Parse(record.text, parsed))
+        if (!AttributeValue::Parse(record.text, parsed)) {
+            record.refusedType = AttributeValue::TypeName<T>();
             return false;
+        }
         fields.value = parsed;
         return true;
     }

@@ -10,6 +10,9 @@
 
 class XmlAttributeBinder {
 public:
+    // Parses value.text into the member. A member that cannot take the
+    // whole text stays as it was and names the type it expected in
+    // value.refusedType (ValueText.h).
     virtual void FromText(XmlBaseAttribute& member, ValueText& value) const = 0;
     virtual void ToText(const XmlBaseAttribute& member, ValueText& value) const = 0;
 

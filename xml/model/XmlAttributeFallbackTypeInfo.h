@@ -1,7 +1,7 @@
 // Attribute fallbacks (kind 5): a catch-all offered the XML attributes of a
 // start tag that no attribute description and no attribute group of the
-// class took. BindAttributes offers such an attribute to the class's
-// fallbacks in list order until one accepts it.
+// class took, or whose value a member refused. BindAttributes offers such
+// an attribute to the class's fallbacks in list order until one accepts it.
 //
 // Element-class libraries derive their own fallback descriptions from
 // XmlAttributeFallbackTypeInfo and declare them with

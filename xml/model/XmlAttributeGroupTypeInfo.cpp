@@ -10,10 +10,6 @@ XmlAttributeGroupTypeInfo::XmlAttributeGroupTypeInfo(std::uint32_t offset,
       qualifiedName_(QualifiedName({prefix, StaticTextLength(prefix)}, GetName())) {}
 
 bool XmlAttributeGroupTypeInfo::TryBindValue(XmlObject* object, XmlObject* root,
-                                             std::u16string_view namespaceUri,
-                                             std::u16string_view localName,
-                                             platform::xml::ISAXAttributes* attributes,
-                                             std::int32_t index) const {
-    XmlObject* group = GetGroupObject(object);
-    return OfferAttribute(*group, root, namespaceUri, localName, attributes, index);
+                                             AttributeOffer& offer) const {
+    return OfferToMembers(*GetGroupObject(object), root, offer);
 }

@@ -17,9 +17,7 @@
 #include "xml/model/AttributeTypeInfo.h"
 #include "xml/model/XmlElementTypeInfo.h"
 
-namespace platform::xml {
-class ISAXAttributes;
-}
+struct AttributeOffer;
 
 class XmlAttributeGroupTypeInfo : public AttributeTypeInfo {
 public:
@@ -31,10 +29,9 @@ public:
     // The element description of the group object's class.
     virtual const XmlElementTypeInfo& GetGroupElementTypeInfo() const = 0;
     // Offers an XML attribute of a start tag to the group's own attribute
-    // descriptions, then to its nested groups; true when one took it.
-    virtual bool TryBindValue(XmlObject* object, XmlObject* root, std::u16string_view namespaceUri,
-                              std::u16string_view localName,
-                              platform::xml::ISAXAttributes* attributes, std::int32_t index) const;
+    // descriptions, then to its nested groups; true when one claimed it
+    // (took it, or refused its value: offer.refusedType is then set).
+    virtual bool TryBindValue(XmlObject* object, XmlObject* root, AttributeOffer& offer) const;
 
     const std::u16string& GetQualifiedName() const noexcept { return qualifiedName_; }
 

@@ -3,6 +3,7 @@
 #include "modules/system/String.h"
 #include "platform/com/ComError.h"
 #include "platform/xml/SaxInterfaces.h"
+#include "xml/model/AttributeOffer.h"
 #include "xml/model/XmlAttributeBinder.h"
 #include "xml/model/XmlElementTypeInfo.h"
 #include "xml/model/XmlObject.h"
@@ -28,20 +29,25 @@ void XmlAttributeTypeInfo::SetDefault(std::unique_ptr<XmlAttribute> member) {
     default_ = std::move(member);
 }
 
-bool XmlAttributeTypeInfo::TryBindValue(XmlObject* object, XmlObject* /*root*/,
-                                        std::u16string_view namespaceUri,
-                                        std::u16string_view localName,
-                                        platform::xml::ISAXAttributes* attributes,
-                                        std::int32_t index) const {
+bool XmlAttributeTypeInfo::Takes(std::u16string_view namespaceUri, std::u16string_view localName,
+                                 bool ownNamespace) const noexcept {
     if (!System::SameText(localName, GetName()))
         return false;
-    if (namespaceUriLength_ != 0 && !System::SameText(namespaceUri, GetNamespaceUri()))
+    if (namespaceUriLength_ == 0)
+        return ownNamespace;
+    return System::SameText(namespaceUri, GetNamespaceUri());
+}
+
+bool XmlAttributeTypeInfo::TryBindValue(XmlObject* object, XmlObject* /*root*/,
+                                        AttributeOffer& offer) const {
+    if (!Takes(offer.namespaceUri, offer.localName, offer.ownNamespace))
         return false;
     std::u16string_view value;
-    platform::com::ThrowIfFailed(attributes->getValue(index, &value));
+    platform::com::ThrowIfFailed(offer.attributes->getValue(offer.index, &value));
     std::u16string text(value);
     ValueText record{1, kValueTextReplace, text};
     binder_->FromText(MemberOf<XmlBaseAttribute>(object), record);
+    offer.refusedType = record.refusedType;
     return true;
 }
 

@@ -12,27 +12,32 @@
 #include "modules/system/String.h"
 #include "xml/model/AttributeTypeInfo.h"
 
-namespace platform::xml {
-class ISAXAttributes;
-}
+struct AttributeOffer;
 class XmlAttribute;
 class XmlAttributeBinder;
 
 class XmlAttributeTypeInfo : public AttributeTypeInfo {
 public:
-    // `namespaceUri` and `prefix` are static texts or null; an empty URI
-    // accepts the attribute in any namespace.
+    // `namespaceUri` and `prefix` are static texts or null. Without a URI
+    // the description takes the attribute without a namespace or in the
+    // element's own namespace.
     XmlAttributeTypeInfo(std::uint32_t offset, ObjectTypeInfo* owningType, const char16_t* name,
                          std::uint32_t id, XmlAttributeBinder* binder,
                          const char16_t* namespaceUri = nullptr, const char16_t* prefix = nullptr);
     ~XmlAttributeTypeInfo() override;
 
-    // Offered the attribute at `index` of a start tag: accepts it when the
-    // local name matches and, if this description has a namespace, the
-    // namespace too; then parses its value into the object's member.
-    virtual bool TryBindValue(XmlObject* object, XmlObject* root, std::u16string_view namespaceUri,
-                              std::u16string_view localName,
-                              platform::xml::ISAXAttributes* attributes, std::int32_t index) const;
+    // Offered an attribute of a start tag: claims it when Takes says so and
+    // parses its value into the object's member. True when it claimed the
+    // attribute; when the member refused the value (ValueText::refusedType)
+    // the member is unchanged and offer.refusedType names the type.
+    virtual bool TryBindValue(XmlObject* object, XmlObject* root, AttributeOffer& offer) const;
+    // Whether the description takes an attribute of this namespace (the
+    // element's when the attribute has none) and local name: the local names
+    // match, and the namespaces do when the description has one; without
+    // one, only an attribute of no namespace or the element's own
+    // (`ownNamespace`) is taken.
+    bool Takes(std::u16string_view namespaceUri, std::u16string_view localName,
+               bool ownNamespace) const noexcept;
     // Appends character data to the member (reporting twice `text.size()`
     // bytes to the root when "Max Document Size" is on); returns true.
     virtual bool AppendText(XmlObject* owner, XmlObject* root, std::u16string_view text) const;

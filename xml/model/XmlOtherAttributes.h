@@ -1,6 +1,7 @@
 // XmlOtherAttributes: a ready-made attribute fallback. The member keeps the
 // XML attributes of a start tag that no attribute description and no
-// attribute group of its class took, in the order met; its description
+// attribute group of its class took, and those whose value a member
+// refused, as written and in the order met; its description
 // XmlOtherAttributesTypeInfo takes every attribute it is offered.
 //
 //   class Widget : public XmlObject {

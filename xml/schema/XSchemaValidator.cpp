@@ -59,6 +59,19 @@ template <class Slot>
            localName.data() == slot.localName.data() && localName.size() == slot.localName.size();
 }
 
+// What a table says about an attribute name: an element's table, or the
+// section of a foreign attribute's namespace.
+std::uint8_t FindingOf(const XmlXSchemaElementCache& cache, std::u16string_view name) {
+    const XmlXSchemaElementCache::AttributeEntry entry = cache.LookupAttribute(name);
+    return entry.missing       ? Finding::NotValid
+           : entry.implemented ? Finding::None
+                               : Finding::NotImplemented;
+}
+
+std::uint8_t FindingOf(const XmlXSchemaNamespaceCache& section, std::u16string_view name) {
+    return section.DefinesAttribute(name) ? Finding::None : Finding::NotValid;
+}
+
 // Out of the way of the checks, which nearly all find nothing.
 [[gnu::cold, gnu::noinline]] void Report(std::uint8_t finding, std::u16string_view name,
                                          const XmlElementTypeInfo& elementType,
@@ -122,31 +135,29 @@ const XmlXSchemaElementCache* XSchemaValidator::RememberElementCache(
     return slot.cache;
 }
 
-[[gnu::always_inline]] inline std::uint8_t XSchemaValidator::Check(
-    const XmlXSchemaElementCache& cache, std::u16string_view name) {
+template <class Table>
+[[gnu::always_inline]] inline std::uint8_t XSchemaValidator::Check(const Table& table,
+                                                                   std::u16string_view name) {
     if (name.size() - 1 < kAnswerNameUnits) {
-        const Answer* const set = answers_[AnswerSet<kAnswerSets>(&cache, name)];
+        const Answer* const set = answers_[AnswerSet<kAnswerSets>(&table, name)];
         for (int way = 0; way < 2; ++way) {
             const Answer& answer = set[way];
-            if (answer.cache == &cache && answer.nameLength == name.size() &&
+            if (answer.cache == &table && answer.nameLength == name.size() &&
                 System::SameText({answer.name, answer.nameLength}, name))
                 return answer.finding;
         }
     }
-    return Learn(cache, name);
+    return Learn(table, name);
 }
 
-std::uint8_t XSchemaValidator::Learn(const XmlXSchemaElementCache& cache,
-                                     std::u16string_view name) {
-    const XmlXSchemaElementCache::AttributeEntry entry = cache.LookupAttribute(name);
-    const std::uint8_t finding = entry.missing       ? Finding::NotValid
-                                 : entry.implemented ? Finding::None
-                                                     : Finding::NotImplemented;
+template <class Table>
+std::uint8_t XSchemaValidator::Learn(const Table& table, std::u16string_view name) {
+    const std::uint8_t finding = FindingOf(table, name);
     if (name.size() - 1 < kAnswerNameUnits) {
-        Answer* const set = answers_[AnswerSet<kAnswerSets>(&cache, name)];
+        Answer* const set = answers_[AnswerSet<kAnswerSets>(&table, name)];
         set[1] = set[0];
         Answer& answer = set[0];
-        answer.cache = &cache;
+        answer.cache = &table;
         answer.finding = finding;
         answer.nameLength = static_cast<std::uint8_t>(name.size());
         std::copy(name.begin(), name.end(), answer.name);
@@ -154,12 +165,41 @@ std::uint8_t XSchemaValidator::Learn(const XmlXSchemaElementCache& cache,
     return finding;
 }
 
+const XmlXSchemaNamespaceCache* XSchemaValidator::ForeignNamespaceCache(
+    std::u16string_view namespaceUri) {
+    for (const ForeignNamespace& known : foreign_) {
+        if (known.valid && System::SameText(known.uri, namespaceUri))
+            return known.cache;
+    }
+    // The store's answer stays true once given (see RememberElementCache).
+    ForeignNamespace& slot = foreign_[nextForeign_];
+    nextForeign_ = (nextForeign_ + 1) % kForeignNamespaces;
+    slot.cache = store_->GetNamespaceCache(namespaceUri);
+    slot.uri.assign(namespaceUri);
+    slot.valid = true;
+    return slot.cache;
+}
+
+bool XSchemaValidator::ValidateForeign(std::u16string_view namespaceUri, std::u16string_view name,
+                                       std::uint8_t& finding) {
+    if (namespaceUri == kXmlNamespaceUri)
+        return false;
+    const XmlXSchemaNamespaceCache* section = ForeignNamespaceCache(namespaceUri);
+    if (!section)
+        return false;
+    ++checks_;
+    finding = Check(*section, name);
+    return finding != Finding::None;
+}
+
 [[gnu::always_inline]] inline bool XSchemaValidator::Validate(const XmlElementTypeInfo& elementType,
                                                               std::u16string_view namespaceUri,
                                                               std::u16string_view name,
                                                               std::uint8_t& finding) {
+    if (!namespaceUri.empty() && !System::SameText(namespaceUri, elementType.GetNamespaceUri()))
+        return ValidateForeign(namespaceUri, name, finding);
     const XmlXSchemaElementCache* elementCache = ElementCacheOf(elementType);
-    if (!elementCache || namespaceUri == kXmlNamespaceUri)
+    if (!elementCache)
         return false;
     ++checks_;
     finding = Check(*elementCache, name);
@@ -169,6 +209,7 @@ std::uint8_t XSchemaValidator::Learn(const XmlXSchemaElementCache& cache,
 void XSchemaValidator::ValidateAttributeTimed(const XmlElementTypeInfo& elementType,
                                               std::u16string_view namespaceUri,
                                               std::u16string_view name,
+                                              std::u16string_view qualifiedName,
                                               const SourcePosition& position) {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point start = Clock::now();
@@ -177,7 +218,20 @@ void XSchemaValidator::ValidateAttributeTimed(const XmlElementTypeInfo& elementT
     elapsed_ += std::chrono::duration<double>(Clock::now() - start).count();
     // Written after the clock stopped: the time covers the lookups only.
     if (found)
-        Report(finding, name, elementType, position);
+        Report(finding, qualifiedName.empty() ? name : qualifiedName, elementType, position);
+}
+
+void XSchemaValidator::ValidateAttribute(const XmlElementTypeInfo& elementType,
+                                         std::u16string_view namespaceUri,
+                                         std::u16string_view localName,
+                                         std::u16string_view qualifiedName,
+                                         const SourcePosition& position) {
+    if (timing_)
+        return ValidateAttributeTimed(elementType, namespaceUri, localName, qualifiedName,
+                                      position);
+    std::uint8_t finding = Finding::None;
+    if (Validate(elementType, namespaceUri, localName, finding))
+        Report(finding, qualifiedName.empty() ? localName : qualifiedName, elementType, position);
 }
 
 void XSchemaValidator::ValidateAttribute(const XmlElementTypeInfo& elementType,
@@ -188,9 +242,5 @@ void XSchemaValidator::ValidateAttribute(const XmlElementTypeInfo& elementType,
     const std::u16string_view uri(namespaceUri ? namespaceUri : u"",
                                   namespaceUri ? namespaceUriCount : 0);
     const std::u16string_view name(localName ? localName : u"", localName ? localNameCount : 0);
-    if (timing_)
-        return ValidateAttributeTimed(elementType, uri, name, position);
-    std::uint8_t finding = Finding::None;
-    if (Validate(elementType, uri, name, finding))
-        Report(finding, name, elementType, position);
+    ValidateAttribute(elementType, uri, name, name, position);
 }

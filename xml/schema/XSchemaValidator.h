@@ -6,11 +6,18 @@
 //     "Attribute '%s' is not valid for element '%s:%s'."
 //     "Attribute '%s' is not yet implemented for element '%s:%s'."
 //
-// Only elements whose namespace and name the schema defines are checked;
-// attributes in the XML namespace (xml:lang, ...) never are. The attribute's
-// own namespace plays no other part: its local name is looked up among the
-// element's attributes. A check reads the store's lookup tables, which are
-// built on the first check; no XPath, no lock and no allocation afterwards.
+// naming the attribute as the document writes it (inkscape:label), then the
+// element with the prefix its class declares. An attribute without a
+// namespace or in the element's own is checked when the schema defines the
+// element: its local name is looked up among the element's attributes. An
+// attribute of another namespace is checked against the section of its own
+// namespace, when the store has one: valid when that section defines an
+// attribute of its local name; without such a section (an editor's
+// namespace, say) it is not checked. Attributes in the XML namespace
+// (xml:lang, xml:space, xml:id, xml:base) never are. A check reads the
+// store's lookup tables, which are built on the first check; no XPath, no
+// lock and no allocation afterwards (but for remembering a namespace URI of
+// a foreign attribute the first time it is met).
 // The validator remembers the element tables of the element types it saw
 // last (a few, by the address of their names): a start tag's attributes
 // come one after the other, and a document's elements alternate between a
@@ -25,6 +32,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "services/SourcePosition.h"
@@ -33,6 +41,7 @@
 class SchemaStore;
 class XmlElementTypeInfo;
 class XmlXSchemaElementCache;
+class XmlXSchemaNamespaceCache;
 
 class XSchemaValidator : public RefObject {
 public:
@@ -44,7 +53,15 @@ public:
                          std::size_t namespaceUriCount, const char16_t* localName,
                          std::size_t localNameCount, const SourcePosition& position);
 
-    // Errors of the first build of the lookup tables travel out of here.
+    // Checks an attribute of a start tag of an element of `elementType`:
+    // `namespaceUri` is the attribute's own (empty when it has none),
+    // `qualifiedName` its name as written, which a warning gives (the local
+    // name when empty). Errors of the first build of the lookup tables
+    // travel out of here.
+    void ValidateAttribute(const XmlElementTypeInfo& elementType, std::u16string_view namespaceUri,
+                           std::u16string_view localName, std::u16string_view qualifiedName,
+                           const SourcePosition& position);
+    // The same, with the local name as the name written.
     void ValidateAttribute(const XmlElementTypeInfo& elementType, const char16_t* namespaceUri,
                            std::size_t namespaceUriCount, const char16_t* localName,
                            std::size_t localNameCount, const SourcePosition& position);
@@ -69,11 +86,22 @@ private:
     };
     static constexpr std::size_t kRemembered = 16;
 
-    // An answer for one attribute name of one element table; names longer
-    // than kAnswerNameUnits are always looked up.
+    // The section of a foreign attribute's namespace, or null when the
+    // store has none; the URI is a copy (the attribute list's text does not
+    // last).
+    struct ForeignNamespace {
+        std::u16string uri;
+        const XmlXSchemaNamespaceCache* cache = nullptr;
+        bool valid = false;
+    };
+    static constexpr std::size_t kForeignNamespaces = 4;
+
+    // An answer for one attribute name of one table (an element's, or a
+    // section's definitions for foreign attributes); names longer than
+    // kAnswerNameUnits are always looked up.
     static constexpr std::size_t kAnswerNameUnits = 12;
     struct Answer {
-        const XmlXSchemaElementCache* cache = nullptr;
+        const void* cache = nullptr;
         std::uint8_t finding = 0;
         std::uint8_t nameLength = 0;
         char16_t name[kAnswerNameUnits] = {};
@@ -85,24 +113,35 @@ private:
     const XmlXSchemaElementCache* ElementCacheOf(const XmlElementTypeInfo& elementType);
     // The same, asking the store for a type not remembered.
     const XmlXSchemaElementCache* RememberElementCache(const XmlElementTypeInfo& elementType);
-    // What `cache` says about the attribute `name`: 0 when the element takes
-    // it, 1 when it does not, 2 when the module does not implement it.
-    std::uint8_t Check(const XmlXSchemaElementCache& cache, std::u16string_view name);
+    // The section of a foreign namespace, or null.
+    const XmlXSchemaNamespaceCache* ForeignNamespaceCache(std::u16string_view namespaceUri);
+    // What the table says about the attribute `name`: 0 when the element
+    // takes it, 1 when it does not, 2 when the module does not implement it.
+    // `table` is an element's table or, for a foreign attribute, the
+    // section of its namespace.
+    template <class Table>
+    std::uint8_t Check(const Table& table, std::u16string_view name);
     // The same, from the table, remembered for the next time.
-    std::uint8_t Learn(const XmlXSchemaElementCache& cache, std::u16string_view name);
+    template <class Table>
+    std::uint8_t Learn(const Table& table, std::u16string_view name);
     // ValidateAttribute with the clock running.
     void ValidateAttributeTimed(const XmlElementTypeInfo& elementType,
                                 std::u16string_view namespaceUri, std::u16string_view name,
-                                const SourcePosition& position);
+                                std::u16string_view qualifiedName, const SourcePosition& position);
     // The check itself: true and the finding when there is one.
     bool Validate(const XmlElementTypeInfo& elementType, std::u16string_view namespaceUri,
                   std::u16string_view name, std::uint8_t& finding);
+    // Validate for an attribute of another namespace than the element's.
+    bool ValidateForeign(std::u16string_view namespaceUri, std::u16string_view name,
+                         std::uint8_t& finding);
 
     SchemaStore* store_;
     Remembered remembered_[kRemembered];
     // The place of the element type met last, tried before any other
     // (kRemembered: none yet).
     std::size_t last_ = kRemembered;
+    ForeignNamespace foreign_[kForeignNamespaces];
+    std::size_t nextForeign_ = 0;
     Answer answers_[kAnswerSets][2];
     double elapsed_ = 0.0;
     std::uint64_t checks_ = 0;

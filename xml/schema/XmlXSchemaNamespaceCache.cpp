@@ -1,6 +1,7 @@
 #include "xml/schema/XmlXSchemaNamespaceCache.h"
 
 #include "xml/model/NewObject.h"
+#include "xml/schema/XSchemaDom.h"
 #include "xml/schema/XSchemaNamespaceElementsEnumerator.h"
 
 void XmlXSchemaNamespaceCache::Fill(platform::xml::IXMLDOMDocument2* document,
@@ -12,6 +13,15 @@ void XmlXSchemaNamespaceCache::Fill(platform::xml::IXMLDOMDocument2* document,
             NewObject<XmlXSchemaElementCache>(u"XmlXSchemaElementCache"));
         cache->Fill(document, namespaceUri, name);
         Insert(name, cache.Get());
+    }
+    if (const auto section = XSchemaDom::FindSection(document, namespaceUri)) {
+        const auto definitions =
+            XSchemaDom::SelectNodes(section.Get(), u"xs:attributes/xs:attribute");
+        while (const auto definition = XSchemaDom::NextNode(definitions.Get())) {
+            const System::String name = XSchemaDom::OptionalAttribute(definition.Get(), u"name");
+            if (!name.IsNull())
+                InsertAttribute(name);
+        }
     }
 }
 

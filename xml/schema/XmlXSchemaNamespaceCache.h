@@ -17,8 +17,9 @@ public:
     // Builds an element cache for every element the section of
     // `namespaceUri` defines; of two definitions with one name the first
     // cache is kept (it already holds the attributes of both, since the
-    // attribute queries select by name). An allocation that fails raises
-    // the core error "Out of memory (failed to allocate object of type
+    // attribute queries select by name). Also notes the names of the
+    // attributes the section defines. An allocation that fails raises the
+    // core error "Out of memory (failed to allocate object of type
     // 'XmlXSchemaElementCache').".
     void Fill(platform::xml::IXMLDOMDocument2* document, const System::String& namespaceUri);
 
@@ -27,8 +28,16 @@ public:
 
     // Keeps the first cache of a name.
     void Insert(const System::String& localName, XmlXSchemaElementCache* cache);
+    // Whether the section defines an attribute of that name
+    // (xs:attributes/xs:attribute): what an attribute of this namespace on
+    // an element of another namespace is checked against.
+    bool DefinesAttribute(std::u16string_view name) const noexcept {
+        return attributes_.Find(name) != nullptr;
+    }
+    void InsertAttribute(const System::String& name) { attributes_.Insert(name, true); }
     std::size_t Size() const noexcept { return elements_.Size(); }
 
 private:
     XSchemaKeyTable<SmartPtr<XmlXSchemaElementCache>> elements_;
+    XSchemaKeyTable<bool> attributes_;
 };
