@@ -8,5 +8,7 @@ COREKIT_DESCRIBE_XML_ABSTRACT(SvgContainer, SvgNamespace()) {
     // White space and text between the children are kept, so a document
     // comes back laid out as it was.
     c.TextChildren(&SvgContainer::children, SvgNamespace());
+    c.CommentChildren(&SvgContainer::children, SvgNamespace());
+    c.ProcessingInstructionChildren(&SvgContainer::children, SvgNamespace());
     c.AnyChild(&SvgContainer::children);
 }

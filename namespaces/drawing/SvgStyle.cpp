@@ -4,5 +4,7 @@
 
 COREKIT_DESCRIBE_XML_ELEMENT(SvgStyle, SvgNamespace(), u"style") {
     c.TextChildren(&SvgStyle::content, SvgNamespace());
+    c.CommentChildren(&SvgStyle::content, SvgNamespace());
+    c.ProcessingInstructionChildren(&SvgStyle::content, SvgNamespace());
     c.OtherAttributes(&SvgStyle::others);
 }
