@@ -113,7 +113,7 @@ std::string Describe(const XmlObjectList<XmlObject>& list);
 
 std::string DescribeOne(XmlObject* child) {
     if (auto* text = dynamic_cast<XmlText*>(child))
-        return "text:" + Utf8(text->text.GetText());
+        return (text->cdataSection ? "cdata:" : "text:") + Utf8(text->text.GetText());
     if (auto* item = dynamic_cast<Item*>(child))
         return "item:" + std::to_string(item->id.GetValue()) + "[" + Describe(item->content) + "]";
     if (auto* note = dynamic_cast<Note*>(child))
@@ -167,11 +167,12 @@ TEST(DocumentLoad, TheClassDescribedLaterUnderANameWins) {
 }
 
 TEST(DocumentLoad, TextSplitByTheReaderStaysOneRun) {
-    // Entity and character references split a run into several callbacks.
+    // Entity and character references split a run into several callbacks;
+    // a CDATA section is a run of its own.
     SmartPtr<Doc> doc(new Doc);
     doc->LoadFromString((u"<doc " + kNs + u">a&amp;b&#65;c<![CDATA[<d>]]>e</doc>").c_str(), nullptr,
                         0);
-    EXPECT_EQ(Describe(doc->content), "text:a&bAc<d>e");
+    EXPECT_EQ(Describe(doc->content), "text:a&bAc cdata:<d> text:e");
 }
 
 TEST(DocumentLoad, CDataLineEndsAndTokenizedValuesReadAsXmlSays) {
@@ -182,7 +183,7 @@ TEST(DocumentLoad, CDataLineEndsAndTokenizedValuesReadAsXmlSays) {
                             .c_str(),
                         nullptr, 0);
     EXPECT_EQ(Utf8(doc->title.GetValue()), "x x");
-    EXPECT_EQ(Describe(doc->content), "text:ab\nc\nd");
+    EXPECT_EQ(Describe(doc->content), "text:a cdata:b\nc\nd");
 }
 
 TEST(DocumentLoad, UnqualifiedDocumentsTakeTheRootsNamespace) {

@@ -45,6 +45,7 @@ struct Counts {
     std::int32_t elements = 0;
     std::int32_t attributes = 0;  // namespace declarations are not attributes here
     std::int32_t texts = 0;
+    std::int32_t comments = 0;
     bool operator==(const Counts&) const = default;
 };
 
@@ -63,7 +64,7 @@ Counts Count(const std::u16string& xml) {
     ThrowIfFailed(document->loadXML(xml, &loaded));
     EXPECT_TRUE(loaded);
     return {CountOf(document.Get(), u"//*"), CountOf(document.Get(), u"//@*"),
-            CountOf(document.Get(), u"//text()")};
+            CountOf(document.Get(), u"//text()"), CountOf(document.Get(), u"//comment()")};
 }
 
 SmartPtr<XmlObject> NewSvg() {
@@ -165,8 +166,7 @@ TEST(SvgRoundTrip, AnEditorsDrawingLosesNothing) {
     second->LoadFromString(saved.c_str(), nullptr, 0);
     EXPECT_EQ(Saved(*second), saved);
 
-    // Every element, attribute and text run is there (the comment is not
-    // part of the object model).
+    // Every element, attribute, text run and comment is there.
     EXPECT_EQ(Count(saved), Count(ReadText(path))) << platform::ToUtf8(saved);
 
     const std::string out = platform::ToUtf8(saved);
@@ -183,6 +183,7 @@ TEST(SvgRoundTrip, AnEditorsDrawingLosesNothing) {
              "<custom:marker custom:size=\"2\"/>",
              ">Mixed <tspan",
              "</tspan> and <tspan",
+             "<!-- Created with a drawing program",
          })
         EXPECT_NE(out.find(kept), std::string::npos) << kept << "\n" << out;
     // Children keep their document order.
@@ -202,6 +203,47 @@ TEST(SvgRoundTrip, TextAndStyleKeepTheirCharacterData) {
     EXPECT_EQ(platform::ToUtf8(Saved(*svg)),
               "<svg xmlns=\"http://www.w3.org/2000/svg\"><style>rect { fill: red }</style>"
               "<text x=\"1\">a<tspan>b</tspan>c</text><rect/></svg>");
+}
+
+// A drawing as export filters write them: a licence comment, a document type
+// with an internal subset, a style sheet processing instruction, comments
+// between and inside the elements, CDATA sections in the style sheet, in
+// text and in captured content. All of it comes back as it was; only the
+// entity reference is expanded and the XML declaration is the writer's.
+TEST(SvgRoundTrip, AnExportedDrawingKeepsItsCommentsSectionsAndDocumentType) {
+    const std::string path = kFixtures + "exported-drawing.svg";
+    std::string expected = platform::ToUtf8(ReadText(path));
+    expected.erase(0, expected.find('\n') + 1);
+    expected.pop_back();
+    expected.replace(expected.find("&label;"), 7, "Caption");
+
+    ScopedListener listener(new RecordingListener);
+    SmartPtr<XmlObject> svg = NewSvg();
+    svg->LoadFromFile(platform::ToUtf16(path).c_str(), nullptr, 0);
+    const std::u16string saved = Saved(*svg);
+    EXPECT_EQ(platform::ToUtf8(saved), expected);
+    for (const auto& message : listener->messages)
+        EXPECT_NE(message.kind, 2) << platform::ToUtf8(message.text);
+
+    SmartPtr<XmlObject> again = NewSvg();
+    again->LoadFromString(saved.c_str(), nullptr, 0);
+    EXPECT_EQ(Saved(*again), saved);
+}
+
+// SVG written with a prefix keeps it on every element, in the default
+// namespace it stays there.
+TEST(SvgRoundTrip, TheDocumentsPrefixIsKept) {
+    for (const char16_t* document : {
+             u"<svg:svg xmlns:svg=\"http://www.w3.org/2000/svg\" width=\"10\"><svg:g>"
+             u"<svg:rect width=\"1\"/><svg:title>t</svg:title><svg:text x=\"1\">a</svg:text>"
+             u"</svg:g></svg:svg>",
+             u"<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:svg=\"http://www.w3.org/2000/svg\">"
+             u"<g><rect/><svg:title>t</svg:title></g></svg>",
+         }) {
+        SmartPtr<XmlObject> svg = NewSvg();
+        svg->LoadFromString(document, nullptr, 0);
+        EXPECT_EQ(platform::ToUtf8(Saved(*svg)), platform::ToUtf8(document));
+    }
 }
 
 }  // namespace

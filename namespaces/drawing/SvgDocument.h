@@ -1,7 +1,8 @@
 // SvgDocument: "svg", the root of a drawing and its document: it answers
 // GetDocument with itself, owns the style sheet its descendants' styled
 // attributes are resolved against, keeps the namespace prefix map of the
-// loaded text and counts the document size.
+// loaded text and what it holds outside the document element, and counts
+// the document size.
 //
 // The style sheet is built when the tree is attached (SetParent): the
 // sheets of the <style> elements in the tree, in document order, then the
@@ -16,6 +17,7 @@
 #include "namespaces/drawing/SvgDocumentControl.h"
 #include "namespaces/drawing/SvgLengthAttribute.h"
 #include "namespaces/drawing/SvgStyleSheet.h"
+#include "xml/model/XmlDocumentNodes.h"
 
 class SvgDocument : public SvgContainer, public SvgDocumentControl {
     COREKIT_XML_CLASS(SvgDocument, SvgContainer)
@@ -30,6 +32,7 @@ public:
     XmlObject* GetDocument() override { return this; }
     StyleResolver* GetStyleResolver() override { return &GetStyleSheet(); }
     NamespacePrefixMap* GetNamespacePrefixes() override { return &prefixes_; }
+    XmlDocumentNodes* GetDocumentNodes() override { return &documentNodes_; }
     void AddDocumentSize(std::uint32_t bytes) override;
     void OnParentSet() override;
 
@@ -48,6 +51,7 @@ private:
     mutable bool styleSheetStale_ = false;
     std::u16string ownRules_;
     NamespacePrefixMap prefixes_;
+    XmlDocumentNodes documentNodes_;
     std::uint64_t documentSize_ = 0;
     std::uint32_t maxDocumentSize_;
 };

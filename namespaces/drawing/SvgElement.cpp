@@ -11,8 +11,11 @@ COREKIT_DESCRIBE_XML_ABSTRACT(SvgElement, SvgNamespace()) {
     c.Group(&SvgElement::presentation, u"presentation");
     c.OtherAttributes(&SvgElement::others);
     // After the slots of derived classes: text runs, then whatever no slot
-    // took. White space between children is text too, so an element comes
+    // took. White space between children is text too, comments and processing
+    // instructions are kept among them, so an element comes
     // back laid out as it was.
     c.TextChildren(&SvgElement::children, SvgNamespace());
+    c.CommentChildren(&SvgElement::children, SvgNamespace());
+    c.ProcessingInstructionChildren(&SvgElement::children, SvgNamespace());
     c.AnyChild(&SvgElement::children);
 }

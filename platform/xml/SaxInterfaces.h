@@ -91,6 +91,40 @@ protected:
     ~ISAXContentHandler() = default;
 };
 
+// The parts of a document that carry no content of their own: comments,
+// the bounds of CDATA sections and the document type declaration. A reader
+// reports them only to a lexical handler it was given; without one, text on
+// both sides of a comment or a CDATA section comes as one run of
+// characters. Returning a failure code stops the parse, as for content
+// events.
+//
+// The document type declaration comes as startDTD, then internalSubset when
+// the declaration has an internal subset (also an empty one, "[]"), then
+// endDTD. The subset is the text between its brackets as read: comments,
+// processing instructions, parameter-entity references, white space and
+// line ends inside it are kept, nothing is expanded or checked again, and
+// none of them is reported as an event of its own. An absent public or
+// system identifier is empty.
+//
+// The characters of a CDATA section come between startCDATA and endCDATA,
+// never joined with the text around it (an empty section has none).
+class ISAXLexicalHandler : public IUnknown {
+public:
+    using Base = IUnknown;
+    static constexpr Guid kIid = MakeGuid("{7F85D5F5-47A8-4497-BDA5-84BA04819EA6}");
+
+    virtual HResult startDTD(std::u16string_view name, std::u16string_view publicId,
+                             std::u16string_view systemId) = 0;
+    virtual HResult internalSubset(std::u16string_view text) = 0;
+    virtual HResult endDTD() = 0;
+    virtual HResult startCDATA() = 0;
+    virtual HResult endCDATA() = 0;
+    virtual HResult comment(std::u16string_view text) = 0;
+
+protected:
+    ~ISAXLexicalHandler() = default;
+};
+
 // Diagnostics of the reader. `code` is the result the parse will end with.
 class ISAXErrorHandler : public IUnknown {
 public:
@@ -130,6 +164,10 @@ public:
     virtual HResult putContentHandler(ISAXContentHandler* handler) = 0;
     virtual HResult getErrorHandler(ComPtr<ISAXErrorHandler>& handler) = 0;
     virtual HResult putErrorHandler(ISAXErrorHandler* handler) = 0;
+    // Comments, CDATA bounds and the document type go to this handler; none
+    // (the default) leaves them out.
+    virtual HResult getLexicalHandler(ComPtr<ISAXLexicalHandler>& handler) = 0;
+    virtual HResult putLexicalHandler(ISAXLexicalHandler* handler) = 0;
     // Parses UTF-16 text; an encoding declared in it is ignored. An unpaired
     // surrogate ends the parse with XML_E_ENCODING (a fatalError at its line
     // and column).
@@ -161,8 +199,8 @@ protected:
     ~IMXAttributes() = default;
 };
 
-// The XML writer; its objects also answer ISAXContentHandler, whose events
-// produce the markup.
+// The XML writer; its objects also answer ISAXContentHandler and
+// ISAXLexicalHandler, whose events produce the markup.
 //
 // Output: null (the default) collects UTF-16 text that getOutput returns; an
 // IStream receives the bytes in the chosen encoding; an IXMLDOMDocument gets

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -235,8 +236,12 @@ constexpr int kMaxEntityNesting = 40;
 // One parse: the libxml2 context, the callbacks and their scratch buffers.
 class SaxReader::Session {
 public:
-    Session(ISAXContentHandler* content, ISAXErrorHandler* errors, bool prefixes)
-        : content_(content ? content : &g_null_content), errors_(errors), prefixes_(prefixes) {
+    Session(ISAXContentHandler* content, ISAXErrorHandler* errors, bool prefixes,
+            ISAXLexicalHandler* lexical)
+        : content_(content ? content : &g_null_content),
+          errors_(errors),
+          lexical_(lexical),
+          prefixes_(prefixes) {
         locator_ = ComPtr<Locator>(new Locator);
     }
     ~Session() {
@@ -391,7 +396,7 @@ private:
         Stop(code, ctx);
     }
 
-    bool FlushText(void* ctx) {
+    bool DeliverText(void* ctx) {
         if (stopped_)
             return false;
         if (text_.empty())
@@ -404,6 +409,19 @@ private:
             ignorable ? content_->ignorableWhitespace(text_) : content_->characters(text_);
         text_.clear();
         return Check(hr, ctx);
+    }
+
+    // Delivers the pending text, ending an open CDATA section first.
+    bool FlushText(void* ctx) { return inCData_ ? EndCData(ctx) : DeliverText(ctx); }
+    bool StartCData(void* ctx) {
+        if (!FlushText(ctx) || !Check(lexical_->startCDATA(), ctx))
+            return false;
+        inCData_ = true;
+        return true;
+    }
+    bool EndCData(void* ctx) {
+        inCData_ = false;
+        return DeliverText(ctx) && Check(lexical_->endCDATA(), ctx);
     }
 
     // Counts expanded entity text; false (after a fatal error) once the
@@ -461,14 +479,21 @@ private:
     void AppendText(std::string_view text, void* ctx);
     static void OnWhitespace(void* ctx, const xmlChar* text, int length);
     static void OnProcessingInstruction(void* ctx, const xmlChar* target, const xmlChar* data);
+    static void OnComment(void* ctx, const xmlChar* text);
+    static void OnInternalSubset(void* ctx, const xmlChar* name, const xmlChar* publicId,
+                                 const xmlChar* systemId);
+    static void OnExternalSubset(void* ctx, const xmlChar* name, const xmlChar* publicId,
+                                 const xmlChar* systemId);
     static void OnReference(void* ctx, const xmlChar* name);
     static xmlEntityPtr OnGetEntity(void* ctx, const xmlChar* name);
     static void OnError(void* userData, xmlErrorPtr error);
 
     HResult WalkNode(xmlNodePtr node, int depth);
+    HResult WalkDocumentType(xmlDtdPtr dtd);
 
     ISAXContentHandler* content_;
     ISAXErrorHandler* errors_;
+    ComPtr<ISAXLexicalHandler> lexical_;  // none: comments and the rest are left out
     bool prefixes_;
     ComPtr<Locator> locator_;
     xmlParserCtxtPtr ctxt_ = nullptr;
@@ -497,6 +522,20 @@ private:
     StartTagScanner tags_;
     // The last CDATA piece ended with a CR (its LF may start the next).
     bool cdataEndsWithCr_ = false;
+    // Where the last CDATA piece ended in the input (consumed bytes plus
+    // offset): the next piece of the same section starts there.
+    std::size_t cdataEnd_ = 0;
+    // A CDATA section reported to the lexical handler and not yet ended:
+    // the push parser has no event for a section's end when its last piece
+    // was delivered already, so the next other event ends it.
+    bool inCData_ = false;
+    // The document type declaration reported and not yet ended; where its
+    // internal subset starts in the input, and the parser's setting that is
+    // changed while the subset is read.
+    bool inDocumentType_ = false;
+    bool subsetPending_ = false;
+    std::size_t subsetStart_ = 0;
+    int savedProgressive_ = 0;
     std::u16string uri_, local_, qname_, scratch_;
     ReaderAttributes attributes_;
     std::vector<std::u16string> prefixStack_;
@@ -511,7 +550,8 @@ xmlSAXHandler* SaxReader::Session::Handler() {
         h.initialized = XML_SAX2_MAGIC;
         // The document type declaration is kept by libxml2's own handlers so
         // that internal entities are known; nothing external is read.
-        h.internalSubset = xmlSAX2InternalSubset;
+        h.internalSubset = OnInternalSubset;
+        h.externalSubset = OnExternalSubset;
         h.isStandalone = xmlSAX2IsStandalone;
         h.hasInternalSubset = xmlSAX2HasInternalSubset;
         h.hasExternalSubset = xmlSAX2HasExternalSubset;
@@ -530,6 +570,7 @@ xmlSAXHandler* SaxReader::Session::Handler() {
         h.cdataBlock = OnCData;
         h.ignorableWhitespace = OnWhitespace;
         h.processingInstruction = OnProcessingInstruction;
+        h.comment = OnComment;
         h.reference = OnReference;
         h.serror = OnError;
         return h;
@@ -662,19 +703,47 @@ void SaxReader::Session::OnCharacters(void* ctx, const xmlChar* text, int length
     if (s->stopped_)
         return;
     s->cdataEndsWithCr_ = false;
+    if (s->inCData_ && !s->EndCData(ctx))
+        return;
     s->AppendText(View(text, length), ctx);
 }
 
 void SaxReader::Session::AppendText(std::string_view text, void* ctx) {
     AppendUtf16(text_, text);
     if (text_.size() >= kTextFlushUnits)
-        FlushText(ctx);
+        DeliverText(ctx);
 }
 
 void SaxReader::Session::OnCData(void* ctx, const xmlChar* text, int length) {
     Session* s = Of(ctx);
     if (s->stopped_)
         return;
+    // The push parser hands a long section over in pieces, straight from
+    // its input; a section inside entity text, and an empty one, come whole
+    // from elsewhere. A piece that starts where the last one ended belongs
+    // to its section; one that "]]>" follows is the section's last.
+    const auto* parser = static_cast<xmlParserCtxtPtr>(ctx);
+    const xmlParserInputPtr input = parser->input;
+    const auto at = [](const xmlChar* p) { return reinterpret_cast<std::uintptr_t>(p); };
+    bool continues = false;
+    bool last = true;
+    if (ctx == s->ctxt_ && input && at(text) >= at(input->base) &&
+        at(text + length) <= at(input->end)) {
+        const std::size_t start = static_cast<std::size_t>(input->consumed) +
+                                  static_cast<std::size_t>(text - input->base);
+        continues = start == s->cdataEnd_;
+        s->cdataEnd_ = start + static_cast<std::size_t>(length);
+        const xmlChar* after = text + length;
+        last = input->end - after >= 3 && std::memcmp(after, "]]>", 3) == 0;
+    }
+    if (!continues)
+        s->cdataEndsWithCr_ = false;
+    if (s->lexical_) {
+        if (s->inCData_ && !continues && !s->EndCData(ctx))
+            return;
+        if (!s->inCData_ && !s->StartCData(ctx))
+            return;
+    }
     s->textHasCData_ = true;  // CDATA is never ignorable
     // The push parser hands CDATA over with its line ends as written; XML
     // reads CR LF and a lone CR as LF. A CR that ends one piece and the LF
@@ -685,22 +754,24 @@ void SaxReader::Session::OnCData(void* ctx, const xmlChar* text, int length) {
     s->cdataEndsWithCr_ = false;
     if (piece.find('\r') == std::string_view::npos) {
         s->AppendText(piece, ctx);
-        return;
-    }
-    std::string normalised;
-    normalised.reserve(piece.size());
-    for (std::size_t i = 0; i < piece.size(); ++i) {
-        if (piece[i] != '\r') {
-            normalised.push_back(piece[i]);
-            continue;
+    } else {
+        std::string normalised;
+        normalised.reserve(piece.size());
+        for (std::size_t i = 0; i < piece.size(); ++i) {
+            if (piece[i] != '\r') {
+                normalised.push_back(piece[i]);
+                continue;
+            }
+            normalised.push_back('\n');
+            if (i + 1 < piece.size() && piece[i + 1] == '\n')
+                ++i;
+            else if (i + 1 == piece.size())
+                s->cdataEndsWithCr_ = true;
         }
-        normalised.push_back('\n');
-        if (i + 1 < piece.size() && piece[i + 1] == '\n')
-            ++i;
-        else if (i + 1 == piece.size())
-            s->cdataEndsWithCr_ = true;
+        s->AppendText(normalised, ctx);
     }
-    s->AppendText(normalised, ctx);
+    if (s->lexical_ && last)
+        s->EndCData(ctx);
 }
 
 void SaxReader::Session::OnWhitespace(void* ctx, const xmlChar* text, int length) {
@@ -714,6 +785,10 @@ void SaxReader::Session::OnWhitespace(void* ctx, const xmlChar* text, int length
 
 void SaxReader::Session::OnProcessingInstruction(void* ctx, const xmlChar* target,
                                                  const xmlChar* data) {
+    // One inside the internal subset belongs to the document type, not to
+    // the document.
+    if (static_cast<xmlParserCtxtPtr>(ctx)->inSubset != 0)
+        return;
     Session* s = Of(ctx);
     if (!s->FlushText(ctx))
         return;
@@ -722,6 +797,86 @@ void SaxReader::Session::OnProcessingInstruction(void* ctx, const xmlChar* targe
     s->scratch_.clear();
     AppendUtf16(s->scratch_, View(data));
     s->Check(s->content_->processingInstruction(s->local_, s->scratch_), ctx);
+}
+
+void SaxReader::Session::OnComment(void* ctx, const xmlChar* text) {
+    Session* s = Of(ctx);
+    // Comments of the internal subset stay in its text.
+    if (!s->lexical_ || static_cast<xmlParserCtxtPtr>(ctx)->inSubset != 0)
+        return;
+    if (!s->FlushText(ctx))
+        return;
+    s->scratch_.clear();
+    AppendUtf16(s->scratch_, View(text));
+    s->Check(s->lexical_->comment(s->scratch_), ctx);
+}
+
+// The start of the document type declaration: its name and identifiers are
+// read, and the parser stands on the "[" of an internal subset, if any. The
+// push parser reads the subset only once the whole of it is in its input
+// buffer, and libxml2 then parses it into declarations; its text as read is
+// taken from that buffer when the declaration ends (OnExternalSubset). The
+// buffer would be shrunk while the declarations are parsed: the parser's
+// progressive mark, which the push parser sets itself while it waits for
+// markup to complete, keeps it whole until then.
+void SaxReader::Session::OnInternalSubset(void* ctx, const xmlChar* name, const xmlChar* publicId,
+                                          const xmlChar* systemId) {
+    xmlSAX2InternalSubset(ctx, name, publicId, systemId);
+    Session* s = Of(ctx);
+    if (!s->lexical_ || s->stopped_ || !s->FlushText(ctx))
+        return;
+    std::u16string id;
+    AppendUtf16(id, View(publicId));
+    s->scratch_.clear();
+    AppendUtf16(s->scratch_, View(systemId));
+    if (!s->Check(s->lexical_->startDTD(s->Name(name), id, s->scratch_), ctx))
+        return;
+    s->inDocumentType_ = true;
+    const auto* parser = static_cast<xmlParserCtxtPtr>(ctx);
+    const xmlParserInputPtr input = parser->input;
+    if (ctx == s->ctxt_ && input && input->cur < input->end && *input->cur == '[') {
+        s->subsetPending_ = true;
+        s->subsetStart_ = static_cast<std::size_t>(input->consumed) +
+                          static_cast<std::size_t>(input->cur - input->base) + 1;
+        s->savedProgressive_ = s->ctxt_->progressive;
+        s->ctxt_->progressive = XML_PARSER_DTD;
+    }
+}
+
+// The end of the document type declaration: the internal subset has been
+// read and the parser stands behind the closing ">".
+void SaxReader::Session::OnExternalSubset(void* ctx, const xmlChar*, const xmlChar*,
+                                          const xmlChar*) {
+    Session* s = Of(ctx);
+    if (!s->inDocumentType_)
+        return;
+    s->inDocumentType_ = false;
+    if (s->subsetPending_) {
+        s->subsetPending_ = false;
+        s->ctxt_->progressive = s->savedProgressive_;
+        const xmlParserInputPtr input = s->ctxt_->input;
+        const std::size_t consumed = input ? static_cast<std::size_t>(input->consumed) : 0;
+        const char* base = input ? reinterpret_cast<const char*>(input->base) : nullptr;
+        const char* end = input ? reinterpret_cast<const char*>(input->cur) : nullptr;
+        if (!input || s->subsetStart_ < consumed + 1 ||
+            s->subsetStart_ > consumed + static_cast<std::size_t>(end - base) ||
+            base[s->subsetStart_ - consumed - 1] != '[') {
+            s->Fatal(com::E_UNEXPECTED, u"The internal subset could not be read back.",
+                     s->CurrentLine(), s->CurrentColumn(), ctx);
+            return;
+        }
+        const char* begin = base + (s->subsetStart_ - consumed);
+        // Back over ">" and the blanks before it to the closing "]".
+        while (end > begin && end[-1] != ']')
+            --end;
+        if (end > begin)
+            --end;
+        s->scratch_.clear();
+        AppendUtf16(s->scratch_, std::string_view(begin, static_cast<std::size_t>(end - begin)));
+        if (!s->Check(s->lexical_->internalSubset(s->scratch_), ctx))
+            return;
+    }
+    s->Check(s->lexical_->endDTD(), ctx);
 }
 
 void SaxReader::Session::OnReference(void* ctx, const xmlChar* name) {
@@ -942,8 +1097,20 @@ HResult SaxReader::Session::WalkNode(xmlNodePtr node, int depth) {
             }
             return S_OK;
         }
-        case XML_TEXT_NODE:
-        case XML_CDATA_SECTION_NODE: {
+        case XML_CDATA_SECTION_NODE:
+            if (lexical_) {
+                if (!Check(lexical_->startCDATA(), nullptr))
+                    return result_;
+                text_.clear();
+                AppendUtf16(text_, View(node->content));
+                if (!text_.empty() && !Check(content_->characters(text_), nullptr))
+                    return result_;
+                text_.clear();
+                Check(lexical_->endCDATA(), nullptr);
+                return result_;
+            }
+            [[fallthrough]];
+        case XML_TEXT_NODE: {
             text_.clear();
             AppendUtf16(text_, View(node->content));
             const xmlNodePtr parent = node->parent;
@@ -971,6 +1138,15 @@ HResult SaxReader::Session::WalkNode(xmlNodePtr node, int depth) {
             Check(content_->skippedEntity(scratch_), nullptr);
             return result_;
         }
+        case XML_COMMENT_NODE:
+            if (lexical_) {
+                scratch_.clear();
+                AppendUtf16(scratch_, View(node->content));
+                Check(lexical_->comment(scratch_), nullptr);
+            }
+            return result_;
+        case XML_DTD_NODE:
+            return lexical_ ? WalkDocumentType(reinterpret_cast<xmlDtdPtr>(node)) : S_OK;
         case XML_PI_NODE:
             local_.clear();
             AppendUtf16(local_, View(node->name));
@@ -981,6 +1157,44 @@ HResult SaxReader::Session::WalkNode(xmlNodePtr node, int depth) {
         default:
             return S_OK;
     }
+}
+
+// A loaded document keeps the internal subset as declarations, not as the
+// text it was read from: the subset is written back from them, one per
+// line, in libxml2's form.
+HResult SaxReader::Session::WalkDocumentType(xmlDtdPtr dtd) {
+    local_.clear();
+    AppendUtf16(local_, View(dtd->name));
+    uri_.clear();
+    AppendUtf16(uri_, View(dtd->ExternalID));
+    scratch_.clear();
+    AppendUtf16(scratch_, View(dtd->SystemID));
+    if (!Check(lexical_->startDTD(local_, uri_, scratch_), nullptr))
+        return result_;
+    if (dtd->children) {
+        xmlBufferPtr buffer = xmlBufferCreate();
+        if (!buffer) {
+            Fatal(com::E_OUTOFMEMORY, u"Out of memory.", 0, 0);
+            return result_;
+        }
+        xmlBufferCCat(buffer, "\n");
+        for (xmlNodePtr child = dtd->children; child; child = child->next) {
+            xmlNodeDump(buffer, dtd->doc, child, 0, 0);
+            // Declarations end their line themselves, comments do not.
+            const int length = xmlBufferLength(buffer);
+            if (length > 0 && xmlBufferContent(buffer)[length - 1] != '\n')
+                xmlBufferCCat(buffer, "\n");
+        }
+        scratch_.clear();
+        AppendUtf16(scratch_,
+                    std::string_view(reinterpret_cast<const char*>(xmlBufferContent(buffer)),
+                                     static_cast<std::size_t>(xmlBufferLength(buffer))));
+        xmlBufferFree(buffer);
+        if (!Check(lexical_->internalSubset(scratch_), nullptr))
+            return result_;
+    }
+    Check(lexical_->endDTD(), nullptr);
+    return result_;
 }
 
 // Marks the reader busy for one parse.
@@ -1065,6 +1279,16 @@ HResult SaxReader::putErrorHandler(ISAXErrorHandler* handler) {
     return S_OK;
 }
 
+HResult SaxReader::getLexicalHandler(ComPtr<ISAXLexicalHandler>& handler) {
+    handler = lexical_;
+    return S_OK;
+}
+
+HResult SaxReader::putLexicalHandler(ISAXLexicalHandler* handler) {
+    lexical_ = handler;
+    return S_OK;
+}
+
 HResult SaxReader::parse(std::u16string_view text) {
     ParseGuard guard(parsing_);
     if (guard.busy_)
@@ -1072,7 +1296,7 @@ HResult SaxReader::parse(std::u16string_view text) {
     // Handlers stay alive for the whole parse even if replaced meanwhile.
     const ComPtr<ISAXContentHandler> content = content_;
     const ComPtr<ISAXErrorHandler> errors = errors_;
-    Session session(content.Get(), errors.Get(), namespacePrefixes_);
+    Session session(content.Get(), errors.Get(), namespacePrefixes_, lexical_.Get());
     session.SetSystemId(u"#text");
     if (!text.empty() && text.front() == 0xFEFF)
         text.remove_prefix(1);
@@ -1113,7 +1337,7 @@ HResult SaxReader::parse(IUnknown* source) {
     const ComPtr<ISAXErrorHandler> errors = errors_;
 
     if (DomDocument* document = DomDocument::From(source)) {
-        Session session(content.Get(), errors.Get(), namespacePrefixes_);
+        Session session(content.Get(), errors.Get(), namespacePrefixes_, lexical_.Get());
         const auto lock = document->ReadLock();
         return session.WalkDocument(document->Tree());
     }
@@ -1121,7 +1345,7 @@ HResult SaxReader::parse(IUnknown* source) {
     if (Failed(com::QueryInterfaceTo(source, stream)))
         return E_INVALIDARG;
 
-    Session session(content.Get(), errors.Get(), namespacePrefixes_);
+    Session session(content.Get(), errors.Get(), namespacePrefixes_, lexical_.Get());
     session.SetSystemId(u"#stream");
     if (session.Begin(std::string(), false, charset_)) {
         std::vector<char> buffer(kChunkBytes);
@@ -1147,7 +1371,7 @@ HResult SaxReader::parseURL(std::u16string_view url) {
         return E_UNEXPECTED;
     const ComPtr<ISAXContentHandler> content = content_;
     const ComPtr<ISAXErrorHandler> errors = errors_;
-    Session session(content.Get(), errors.Get(), namespacePrefixes_);
+    Session session(content.Get(), errors.Get(), namespacePrefixes_, lexical_.Get());
     session.SetSystemId(std::u16string(url));
 
     if (HttpDownload::IsHttpUrl(url)) {

@@ -4,7 +4,10 @@
 // streams and files read 64 KiB at a time), so memory does not grow with the
 // document. Character data is delivered in runs: consecutive pieces of text
 // (including CDATA sections and expanded entities) reach the handler as one
-// characters() call before the next other event.
+// characters() call before the next other event. With a lexical handler,
+// comments, CDATA sections and the document type declaration are reported
+// too (see ISAXLexicalHandler), and a comment or a CDATA section ends the
+// run before it.
 //
 // Safety limits (a document that breaks one fails with XML_E_LIMIT and a
 // fatalError naming the limit, at the position where it was broken):
@@ -36,6 +39,8 @@ public:
     HResult putContentHandler(ISAXContentHandler* handler) override;
     HResult getErrorHandler(ComPtr<ISAXErrorHandler>& handler) override;
     HResult putErrorHandler(ISAXErrorHandler* handler) override;
+    HResult getLexicalHandler(ComPtr<ISAXLexicalHandler>& handler) override;
+    HResult putLexicalHandler(ISAXLexicalHandler* handler) override;
     HResult parse(std::u16string_view text) override;
     HResult parse(IUnknown* source) override;
     HResult parseURL(std::u16string_view url) override;
@@ -46,6 +51,7 @@ private:
 
     ComPtr<ISAXContentHandler> content_;
     ComPtr<ISAXErrorHandler> errors_;
+    ComPtr<ISAXLexicalHandler> lexical_;
     bool namespacePrefixes_ = false;
     std::u16string charset_;
     bool parsing_ = false;

@@ -49,6 +49,82 @@ bool IsDeclaration(std::u16string_view qName) {
     return qName == u"xmlns" || qName.substr(0, 6) == u"xmlns:";
 }
 
+// Whether XML 1.0 can carry every character of the text.
+bool IsXmlText(std::u16string_view text) {
+    for (const char16_t c : text) {
+        if ((c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') || c >= 0xFFFE)
+            return false;
+    }
+    return true;
+}
+
+HResult RefuseInvalidCharacter() {
+    com::SetErrorInfo(com::XML_E_INVALID_CHAR,
+                      u"The text contains a character that XML cannot represent.");
+    return com::XML_E_INVALID_CHAR;
+}
+
+HResult RefuseArgument(std::u16string_view why) {
+    com::SetErrorInfo(E_INVALIDARG, std::u16string(why));
+    return E_INVALIDARG;
+}
+
+bool IsPublicIdText(std::u16string_view text) {
+    constexpr std::u16string_view kMarks = u" \r\n-'()+,./:=?;!*#@$_%";
+    for (const char16_t c : text) {
+        const bool alphanumeric =
+            (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
+        if (!alphanumeric && kMarks.find(c) == std::u16string_view::npos)
+            return false;
+    }
+    return true;
+}
+
+// A literal in the quotes it can be written in.
+std::u16string Quoted(std::u16string_view text) {
+    const char16_t quote = text.find(u'"') == std::u16string_view::npos ? u'"' : u'\'';
+    return quote + std::u16string(text) + quote;
+}
+
+// The document type declaration as markup; `subset` only with `hasSubset`.
+std::u16string DocumentTypeMarkup(std::u16string_view name, std::u16string_view publicId,
+                                  std::u16string_view systemId, bool hasSubset,
+                                  std::u16string_view subset) {
+    std::u16string markup = u"<!DOCTYPE ";
+    markup.append(name);
+    if (!publicId.empty()) {
+        markup.append(u" PUBLIC ").append(Quoted(publicId)).append(u" ").append(Quoted(systemId));
+    } else if (!systemId.empty()) {
+        markup.append(u" SYSTEM ").append(Quoted(systemId));
+    }
+    if (hasSubset)
+        markup.append(u" [").append(subset).append(u"]");
+    markup.push_back(u'>');
+    return markup;
+}
+
+// The declaration read by libxml2 in a document of its own: what its
+// subset declares, or null when it does not read as a declaration. Nothing
+// external is loaded.
+xmlDocPtr ParseDocumentType(std::u16string_view name, std::u16string_view subset) {
+    EnsureLibXml();
+    const std::string text = ToUtf8(DocumentTypeMarkup(name, {}, {}, true, subset) + u"<" +
+                                    std::u16string(name) + u"/>");
+    xmlParserCtxtPtr parser = xmlNewParserCtxt();
+    if (!parser)
+        return nullptr;
+    xmlDocPtr doc =
+        xmlCtxtReadMemory(parser, text.data(), static_cast<int>(text.size()), nullptr, "UTF-8",
+                          XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    const bool wellFormed = parser->wellFormed;
+    xmlFreeParserCtxt(parser);
+    if (doc && (!wellFormed || !doc->intSubset)) {
+        xmlFreeDoc(doc);
+        doc = nullptr;
+    }
+    return doc;
+}
+
 }  // namespace
 
 HResult XmlWriter::Create(const Guid& iid, void** object) {
@@ -193,12 +269,19 @@ void XmlWriter::ResetState() {
     topLevelItems_ = 0;
     levels_.clear();
     pendingPrefixes_.clear();
+    elementWritten_ = false;
+    inCData_ = false;
+    cdataBrackets_ = 0;
+    inDocumentType_ = false;
+    documentTypeWritten_ = false;
+    documentType_ = {};
     failure_ = S_OK;
     CloseEncoder();
     if (building_)
         xmlFreeDoc(building_);
     building_ = nullptr;
     current_ = nullptr;
+    cdataNode_ = nullptr;
 }
 
 HResult XmlWriter::FlushBytes(bool all) {
@@ -285,6 +368,18 @@ void XmlWriter::CloseStartTag() {
 void XmlWriter::NewLine(std::size_t depth) {
     text_.push_back(u'\n');
     text_.append(2 * depth, u' ');
+}
+
+void XmlWriter::BeginMarkup() {
+    if (!levels_.empty()) {
+        CloseStartTag();
+        Level& parent = levels_.back();
+        parent.hasChildren = true;
+        if (indent_ && !parent.hasText)
+            NewLine(levels_.size());
+    } else if (topLevelItems_ > 0) {
+        NewLine(0);
+    }
 }
 
 namespace {
@@ -423,20 +518,16 @@ HResult XmlWriter::startElement(std::u16string_view uri, std::u16string_view loc
                                 std::u16string_view qName, ISAXAttributes* attributes) {
     if (Failed(failure_))
         return failure_;
+    if (inCData_ || inDocumentType_)
+        return E_UNEXPECTED;
     if (target_ == Target::kDocument)
         return BuildStartElement(uri, localName, qName, attributes);
     const std::u16string_view name = qName.empty() ? localName : qName;
     if (name.empty())
         return E_INVALIDARG;
-    if (!levels_.empty()) {
-        CloseStartTag();
-        Level& parent = levels_.back();
-        parent.hasChildren = true;
-        if (indent_ && !parent.hasText)
-            NewLine(levels_.size());
-    } else if (indent_ && topLevelItems_ > 0) {
-        NewLine(0);
-    }
+    BeginMarkup();
+    if (levels_.empty())
+        elementWritten_ = true;
     text_.push_back(u'<');
     text_.append(name);
     HResult hr = S_OK;
@@ -477,6 +568,8 @@ HResult XmlWriter::endElement(std::u16string_view, std::u16string_view localName
                               std::u16string_view qName) {
     if (Failed(failure_))
         return failure_;
+    if (inCData_)
+        return E_UNEXPECTED;
     if (target_ == Target::kDocument) {
         if (!current_ || current_ == reinterpret_cast<xmlNodePtr>(building_))
             return E_UNEXPECTED;
@@ -507,6 +600,8 @@ HResult XmlWriter::endElement(std::u16string_view, std::u16string_view localName
 HResult XmlWriter::characters(std::u16string_view text) {
     if (Failed(failure_))
         return failure_;
+    if (inCData_)
+        return WriteCData(text);
     if (target_ == Target::kDocument) {
         if (!building_ || current_ == reinterpret_cast<xmlNodePtr>(building_))
             return S_OK;
@@ -538,6 +633,8 @@ HResult XmlWriter::processingInstruction(std::u16string_view target, std::u16str
         return failure_;
     if (target.empty() || data.find(u"?>") != std::u16string_view::npos)
         return E_INVALIDARG;
+    if (inCData_ || inDocumentType_)
+        return E_UNEXPECTED;
     if (target_ == Target::kDocument) {
         if (!building_)
             return E_UNEXPECTED;
@@ -548,15 +645,7 @@ HResult XmlWriter::processingInstruction(std::u16string_view target, std::u16str
         xmlAddChild(current_, node);
         return S_OK;
     }
-    if (!levels_.empty()) {
-        CloseStartTag();
-        Level& parent = levels_.back();
-        parent.hasChildren = true;
-        if (indent_ && !parent.hasText)
-            NewLine(levels_.size());
-    } else if (indent_ && topLevelItems_ > 0) {
-        NewLine(0);
-    }
+    BeginMarkup();
     text_.append(u"<?");
     text_.append(target);
     if (!data.empty()) {
@@ -570,6 +659,204 @@ HResult XmlWriter::processingInstruction(std::u16string_view target, std::u16str
 }
 
 HResult XmlWriter::skippedEntity(std::u16string_view) {
+    return S_OK;
+}
+
+HResult XmlWriter::comment(std::u16string_view text) {
+    if (Failed(failure_))
+        return failure_;
+    if (inCData_ || inDocumentType_)
+        return E_UNEXPECTED;
+    if (text.find(u"--") != std::u16string_view::npos || (!text.empty() && text.back() == u'-'))
+        return RefuseArgument(u"A comment cannot contain \"--\" or end with \"-\".");
+    if (!IsXmlText(text))
+        return RefuseInvalidCharacter();
+    if (target_ == Target::kDocument) {
+        if (!building_)
+            return E_UNEXPECTED;
+        const std::string utf8 = ToUtf8(text);
+        xmlNodePtr node = xmlNewDocComment(building_, Chars(utf8));
+        if (!node)
+            return com::E_OUTOFMEMORY;
+        xmlAddChild(current_, node);
+        return S_OK;
+    }
+    BeginMarkup();
+    text_.append(u"<!--").append(text).append(u"-->");
+    if (levels_.empty())
+        ++topLevelItems_;
+    if (target_ == Target::kStream && text_.size() >= kFlushUnits)
+        return FlushBytes(false);
+    return S_OK;
+}
+
+HResult XmlWriter::startCDATA() {
+    if (Failed(failure_))
+        return failure_;
+    if (inCData_ || inDocumentType_)
+        return E_UNEXPECTED;
+    if (target_ == Target::kDocument) {
+        // Character data outside the document element has no place.
+        if (!building_ || current_ == reinterpret_cast<xmlNodePtr>(building_))
+            return E_UNEXPECTED;
+        inCData_ = true;
+        cdataNode_ = nullptr;
+        return S_OK;
+    }
+    if (levels_.empty())
+        return E_UNEXPECTED;
+    CloseStartTag();
+    levels_.back().hasText = true;
+    text_.append(u"<![CDATA[");
+    inCData_ = true;
+    cdataBrackets_ = 0;
+    return S_OK;
+}
+
+HResult XmlWriter::WriteCData(std::u16string_view text) {
+    if (!IsXmlText(text))
+        return RefuseInvalidCharacter();
+    if (target_ == Target::kDocument) {
+        const std::string utf8 = ToUtf8(text);
+        if (cdataNode_) {
+            xmlNodeAddContentLen(cdataNode_, Chars(utf8), static_cast<int>(utf8.size()));
+            return S_OK;
+        }
+        cdataNode_ = xmlNewCDataBlock(building_, Chars(utf8), static_cast<int>(utf8.size()));
+        if (!cdataNode_)
+            return com::E_OUTOFMEMORY;
+        xmlAddChild(current_, cdataNode_);
+        return S_OK;
+    }
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c == u'>' && cdataBrackets_ >= 2) {
+            // "]]>" would end the section: the first one ends after "]]"
+            // and the next starts with ">".
+            text_.append(text.substr(run, i - run)).append(u"]]><![CDATA[");
+            run = i;
+        } else if (c == u'\r') {
+            text_.append(text.substr(run, i - run)).append(u"]]>&#13;<![CDATA[");
+            run = i + 1;
+        }
+        cdataBrackets_ = c == u']' ? cdataBrackets_ + 1 : 0;
+    }
+    text_.append(text.substr(run));
+    if (target_ == Target::kStream && text_.size() >= kFlushUnits)
+        return FlushBytes(false);
+    return S_OK;
+}
+
+HResult XmlWriter::endCDATA() {
+    if (Failed(failure_))
+        return failure_;
+    if (!inCData_)
+        return E_UNEXPECTED;
+    inCData_ = false;
+    if (target_ == Target::kDocument) {
+        if (!cdataNode_) {  // an empty section
+            xmlNodePtr node = xmlNewCDataBlock(building_, Chars(std::string()), 0);
+            if (!node)
+                return com::E_OUTOFMEMORY;
+            xmlAddChild(current_, node);
+        }
+        cdataNode_ = nullptr;
+        return S_OK;
+    }
+    text_.append(u"]]>");
+    return S_OK;
+}
+
+HResult XmlWriter::startDTD(std::u16string_view name, std::u16string_view publicId,
+                            std::u16string_view systemId) {
+    if (Failed(failure_))
+        return failure_;
+    const bool documentElement = target_ == Target::kDocument
+                                     ? building_ && xmlDocGetRootElement(building_) != nullptr
+                                     : elementWritten_ || !levels_.empty();
+    if (inDocumentType_ || inCData_ || documentTypeWritten_ || documentElement ||
+        (target_ == Target::kDocument && !building_)) {
+        return E_UNEXPECTED;
+    }
+    const std::string utf8Name = ToUtf8(name);
+    if (name.empty() || xmlValidateQName(Chars(utf8Name), 0) != 0)
+        return RefuseArgument(u"'" + std::u16string(name) + u"' is not a document type name.");
+    if (!IsPublicIdText(publicId))
+        return RefuseArgument(u"'" + std::u16string(publicId) + u"' is not a public identifier.");
+    if ((systemId.find(u'"') != std::u16string_view::npos &&
+         systemId.find(u'\'') != std::u16string_view::npos) ||
+        !IsXmlText(systemId)) {
+        return RefuseArgument(u"'" + std::u16string(systemId) + u"' is not a system identifier.");
+    }
+    inDocumentType_ = true;
+    documentType_ = {
+        std::u16string(name), std::u16string(publicId), std::u16string(systemId), {}, false};
+    return S_OK;
+}
+
+HResult XmlWriter::internalSubset(std::u16string_view text) {
+    if (Failed(failure_))
+        return failure_;
+    if (!inDocumentType_ || documentType_.hasSubset)
+        return E_UNEXPECTED;
+    documentType_.subset.assign(text);
+    documentType_.hasSubset = true;
+    return S_OK;
+}
+
+HResult XmlWriter::endDTD() {
+    if (Failed(failure_))
+        return failure_;
+    if (!inDocumentType_)
+        return E_UNEXPECTED;
+    inDocumentType_ = false;
+    documentTypeWritten_ = true;
+    if (target_ == Target::kDocument)
+        return BuildDocumentType();
+    if (documentType_.hasSubset) {
+        if (!IsXmlText(documentType_.subset))
+            return RefuseInvalidCharacter();
+        xmlDocPtr parsed = ParseDocumentType(documentType_.name, documentType_.subset);
+        if (!parsed)
+            return RefuseArgument(u"The internal subset does not read as declarations.");
+        xmlFreeDoc(parsed);
+    }
+    BeginMarkup();
+    text_.append(DocumentTypeMarkup(documentType_.name, documentType_.publicId,
+                                    documentType_.systemId, documentType_.hasSubset,
+                                    documentType_.subset));
+    ++topLevelItems_;
+    return S_OK;
+}
+
+// The declaration node goes after what the document holds so far, so that
+// comments before it stay before it.
+HResult XmlWriter::BuildDocumentType() {
+    xmlDtdPtr dtd = nullptr;
+    if (documentType_.hasSubset) {
+        if (!IsXmlText(documentType_.subset))
+            return RefuseInvalidCharacter();
+        xmlDocPtr parsed = ParseDocumentType(documentType_.name, documentType_.subset);
+        if (!parsed)
+            return RefuseArgument(u"The internal subset does not read as declarations.");
+        dtd = xmlCopyDtd(parsed->intSubset);
+        xmlFreeDoc(parsed);
+    } else {
+        const std::string name = ToUtf8(documentType_.name);
+        dtd = xmlCreateIntSubset(nullptr, Chars(name), nullptr, nullptr);
+    }
+    if (!dtd)
+        return com::E_OUTOFMEMORY;
+    const auto identifier = [](std::u16string_view id) -> xmlChar* {
+        return id.empty() ? nullptr : xmlStrdup(Chars(ToUtf8(id)));
+    };
+    xmlFree(const_cast<xmlChar*>(dtd->ExternalID));
+    xmlFree(const_cast<xmlChar*>(dtd->SystemID));
+    dtd->ExternalID = identifier(documentType_.publicId);
+    dtd->SystemID = identifier(documentType_.systemId);
+    building_->intSubset = dtd;
+    xmlAddChild(reinterpret_cast<xmlNodePtr>(building_), reinterpret_cast<xmlNodePtr>(dtd));
     return S_OK;
 }
 

@@ -18,6 +18,20 @@
 // Prefix mappings reported by startPrefixMapping are written as xmlns
 // attributes of the next element (unless its attribute list declares them).
 //
+// Lexical events (ISAXLexicalHandler): a comment is written as <!--text-->;
+// text that a comment cannot hold ("--", or "-" at its end) fails the event
+// with E_INVALIDARG. The characters of a CDATA section are written as they
+// are inside <![CDATA[...]]>, except that the section is split where "]]>"
+// would end it early, and a carriage return (which a reader would take for
+// a line end) leaves the section as "&#13;". The document type declaration
+// is written at endDTD, before the document element, at most once:
+// <!DOCTYPE name PUBLIC "p" "s" [subset]>; a subset that does not read as
+// declarations fails endDTD with E_INVALIDARG. Comments, processing
+// instructions and the declaration outside the document element each go on
+// a line of their own. Building a DOM document, the writer makes comment,
+// CDATA section and document type nodes (the subset parsed into
+// declarations).
+//
 // Documents nest: a startDocument while a document or an element is open (a
 // document replayed into the output through a reader) and its matching
 // endDocument are ignored, so the replayed events land inside the open document without
@@ -41,7 +55,7 @@ namespace platform::xml {
 
 class DomDocument;
 
-class XmlWriter final : public com::ComObject<IMXWriter, ISAXContentHandler> {
+class XmlWriter final : public com::ComObject<IMXWriter, ISAXContentHandler, ISAXLexicalHandler> {
 public:
     static HResult Create(const Guid& iid, void** object);
 
@@ -74,6 +88,15 @@ public:
     HResult processingInstruction(std::u16string_view target, std::u16string_view data) override;
     HResult skippedEntity(std::u16string_view name) override;
 
+    // ISAXLexicalHandler
+    HResult startDTD(std::u16string_view name, std::u16string_view publicId,
+                     std::u16string_view systemId) override;
+    HResult internalSubset(std::u16string_view text) override;
+    HResult endDTD() override;
+    HResult startCDATA() override;
+    HResult endCDATA() override;
+    HResult comment(std::u16string_view text) override;
+
 private:
     enum class Target { kText, kStream, kDocument };
     enum class Encoding { kUtf8, kUtf16Le, kUtf16Be, kOther };
@@ -87,6 +110,11 @@ private:
     void ResetState();
     void CloseStartTag();
     void NewLine(std::size_t depth);
+    // Ends an open start tag and starts a line for markup that follows,
+    // where the layout asks for one.
+    void BeginMarkup();
+    HResult WriteCData(std::u16string_view text);
+    HResult BuildDocumentType();
     HResult Escape(std::u16string_view text, bool attribute);
     HResult WriteAttribute(std::u16string_view qName, std::u16string_view value);
     HResult FlushBytes(bool all);
@@ -120,12 +148,25 @@ private:
     std::size_t topLevelItems_ = 0;
     std::vector<Level> levels_;
     std::vector<std::pair<std::u16string, std::u16string>> pendingPrefixes_;
+    bool elementWritten_ = false;  // the document element has started
+    // The open CDATA section, and the "]" that end its text so far.
+    bool inCData_ = false;
+    std::size_t cdataBrackets_ = 0;
+    // The document type declaration between startDTD and endDTD.
+    struct DocumentType {
+        std::u16string name, publicId, systemId, subset;
+        bool hasSubset = false;
+    };
+    bool inDocumentType_ = false;
+    bool documentTypeWritten_ = false;
+    DocumentType documentType_;
     HResult failure_ = com::S_OK;
     xmlCharEncodingHandlerPtr encoder_ = nullptr;
 
     // Tree building (document output).
     xmlDocPtr building_ = nullptr;
     xmlNodePtr current_ = nullptr;
+    xmlNodePtr cdataNode_ = nullptr;  // the open section's node
 };
 
 }  // namespace platform::xml

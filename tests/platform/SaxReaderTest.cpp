@@ -607,3 +607,216 @@ TEST(SaxReader, WhiteSpaceInDeclaredElementContentIsIgnorable) {
 }
 
 }  // namespace
+
+namespace {
+
+// The events of a parse with the handler as lexical handler too, from text
+// or from a stream of the text's UTF-8 bytes.
+Events LexicalEvents(const std::u16string& text, bool stream, HResult* result = nullptr) {
+    ReaderRig rig(true);
+    const HResult hr = stream ? rig.reader->parse(MemoryStream::Create(ToUtf8(text)).Get())
+                              : rig.reader->parse(text);
+    if (result)
+        *result = hr;
+    else
+        EXPECT_EQ(hr, S_OK) << (rig.errors->reports.empty() ? "" : rig.errors->reports[0].message);
+    return rig.content->events;
+}
+
+TEST(SaxReaderLexical, ReportsCommentsCDataAndTheDocumentTypeInDocumentOrder) {
+    const std::u16string subset =
+        u"\n  <!ENTITY who 'W<![CDATA[x]]>'> <!-- in the subset -->\r\n"
+        u"  <!ENTITY % pe \"<!ENTITY late 'L'>\"> %pe; <?in subset?>\n"
+        u"  <!ATTLIST r k CDATA \"]>\">\n";
+    const std::u16string text =
+        u"<?xml version=\"1.0\"?>\n<!-- licence -->\n"
+        u"<!DOCTYPE r PUBLIC \"-//P//EN\" \"r.dtd\" [" +
+        subset +
+        u"] >\n"
+        u"<?before doc?><r>a<!--in-->b<![CDATA[<c>]]><![CDATA[]]>d<![CDATA[e]]>"
+        u"&who;&late;</r><!--after--><?after?>";
+    const Events expected = {
+        "startDocument",
+        "comment  licence ",
+        "startDTD r [-//P//EN] [r.dtd]",
+        "subset " + ToUtf8(subset),
+        "endDTD",
+        "pi before doc",
+        "start {}r r [{}k k=]>]",
+        "text a",
+        "comment in",
+        "text b",
+        "startCDATA",
+        "text <c>",
+        "endCDATA",
+        "startCDATA",
+        "endCDATA",
+        "text d",
+        "startCDATA",
+        "text e",
+        "endCDATA",
+        "text W",
+        "startCDATA",
+        "text x",
+        "endCDATA",
+        "text L",
+        "end {}r r",
+        "comment after",
+        "pi after ",
+        "endDocument",
+    };
+    for (const bool stream : {false, true})
+        EXPECT_EQ(LexicalEvents(text, stream), expected) << (stream ? "stream" : "text");
+
+    // Without a lexical handler text runs on across comments and CDATA
+    // sections, and nothing of the document type is reported.
+    ReaderRig plain;
+    ASSERT_EQ(plain.reader->parse(text), S_OK);
+    const Events content = {
+        "startDocument", "pi before doc", "start {}r r [{}k k=]>]", "text ab<c>deWxL", "end {}r r",
+        "pi after ",     "endDocument",
+    };
+    EXPECT_EQ(plain.content->events, content);
+}
+
+// The push parser hands long sections over in pieces and may see a
+// section's end in the next chunk of input; each section still comes as
+// one start, its text and one end.
+TEST(SaxReaderLexical, CDataSectionsKeepTheirBoundsAcrossChunks) {
+    const std::u16string big(70'000, u'x');
+    const struct {
+        const char* name;
+        std::u16string body;
+        std::vector<std::u16string> sections;  // texts of the sections, in order
+        std::u16string text;                   // all character data
+    } cases[] = {
+        {"long", u"<![CDATA[" + big + u"]]>", {big}, big},
+        {"long, then short", u"<![CDATA[" + big + u"]]><![CDATA[y]]>", {big, u"y"}, big + u"y"},
+        {"ends in the next chunk",
+         u"<![CDATA[" + big.substr(0, 65'525) + u"]]><![CDATA[z]]>",
+         {big.substr(0, 65'525), u"z"},
+         big.substr(0, 65'525) + u"z"},
+        {"holds a section's start",
+         u"<![CDATA[" + big + u"<![CDATA[]]>",
+         {big + u"<![CDATA["},
+         big + u"<![CDATA["},
+        {"line ends across sections",
+         u"<![CDATA[a\r]]><![CDATA[\nb\r\n]]>",
+         {u"a\n", u"\nb\n"},
+         u"a\n\nb\n"},
+    };
+    for (const auto& c : cases) {
+        for (const bool stream : {false, true}) {
+            const Events events = LexicalEvents(u"<a>" + c.body + u"</a>", stream);
+            std::vector<std::u16string> sections;
+            std::u16string text;
+            bool open = false;
+            for (const std::string& e : events) {
+                if (e == "startCDATA") {
+                    EXPECT_FALSE(open) << c.name;
+                    open = true;
+                    sections.emplace_back();
+                } else if (e == "endCDATA") {
+                    EXPECT_TRUE(open) << c.name;
+                    open = false;
+                } else if (e.rfind("text ", 0) == 0) {
+                    EXPECT_TRUE(open) << c.name;
+                    sections.back() += platform::ToUtf16(e.substr(5));
+                    text += platform::ToUtf16(e.substr(5));
+                }
+            }
+            EXPECT_FALSE(open) << c.name;
+            EXPECT_EQ(sections, c.sections) << c.name << (stream ? " from a stream" : "");
+            EXPECT_EQ(text, c.text) << c.name;
+        }
+    }
+}
+
+// The subset comes as read whatever the input's encoding and however the
+// input is cut into pieces: libxml2 reads it from its buffer of decoded
+// text, which must not have been shrunk by then.
+TEST(SaxReaderLexical, TheInternalSubsetComesAsRead) {
+    std::u16string subset = u"\n<!-- \u00e9t\u00e9 -->\r\n";
+    for (int i = 0; subset.size() < 150'000; ++i) {
+        const std::u16string n = platform::ToUtf16(std::to_string(i));
+        subset +=
+            u"<!ENTITY e" + n + u" 'v" + n + u"'> <!-- note " + n + u" --> <?p " + n + u"?>\n";
+    }
+    subset += u"<!ENTITY % pe '<!ENTITY last \"\U0001F600\">'>%pe;\n";
+    const std::u16string body = u"<!DOCTYPE r SYSTEM 'r.dtd' [" + subset + u"]><r>&e7;&last;</r>";
+    const Events expected = {
+        "startDocument", "startDTD r [] [r.dtd]", "subset " + ToUtf8(subset),
+        "endDTD",        "start {}r r",           "text v7\xF0\x9F\x98\x80",
+        "end {}r r",     "endDocument",
+    };
+    EXPECT_EQ(LexicalEvents(body, false), expected);
+    EXPECT_EQ(LexicalEvents(u"<?xml version='1.0' encoding='UTF-8'?>" + body, true), expected);
+
+    TempDir dir;
+    std::string utf16 = "\xFF\xFE";
+    for (const char16_t c : u"<?xml version='1.0' encoding='UTF-16'?>" + body) {
+        utf16.push_back(static_cast<char>(c & 0xFF));
+        utf16.push_back(static_cast<char>(c >> 8));
+    }
+    ReaderRig file(true);
+    ASSERT_EQ(file.reader->parseURL(platform::ToUtf16(dir.Write("r.xml", utf16).string())), S_OK);
+    EXPECT_EQ(file.content->events, expected);
+
+    // Without a subset, with an empty one.
+    EXPECT_EQ(LexicalEvents(u"<!DOCTYPE r><r/>", true),
+              (Events{"startDocument", "startDTD r [] []", "endDTD", "start {}r r", "end {}r r",
+                      "endDocument"}));
+    EXPECT_EQ(LexicalEvents(u"<!DOCTYPE r []><r/>", true),
+              (Events{"startDocument", "startDTD r [] []", "subset ", "endDTD", "start {}r r",
+                      "end {}r r", "endDocument"}));
+}
+
+TEST(SaxReaderLexical, AFailingLexicalCallbackStopsTheParseWithItsCode) {
+    for (const int failAt : {1, 2, 3, 5}) {  // startDTD, subset, comment, startCDATA
+        ReaderRig rig(true);
+        rig.content->failAt = failAt;
+        rig.content->failure = platform::com::E_ABORT;
+        EXPECT_EQ(rig.reader->parse(u"<!DOCTYPE a []><!--c--><a><![CDATA[x]]></a>"),
+                  platform::com::E_ABORT)
+            << failAt;
+        EXPECT_EQ(rig.content->events.size(), static_cast<std::size_t>(failAt) + 1) << failAt;
+    }
+}
+
+// A loaded document keeps its subset as declarations: a walk writes them
+// back in libxml2's form, one per line.
+TEST(SaxReaderLexical, AWalkOfALoadedDocumentReportsCommentsCDataAndTheDocumentType) {
+    auto document = Create<IXMLDOMDocument>(kClsidFreeThreadedDomDocument40);
+    bool ok = false;
+    ASSERT_EQ(document->loadXML(u"<!--a--><!DOCTYPE r PUBLIC 'p' 's' [<!ENTITY e 'v'><!--n-->]>"
+                                u"<r>x<!--b--><![CDATA[<y>]]></r><!--c-->",
+                                &ok),
+              S_OK);
+    ASSERT_TRUE(ok);
+    ReaderRig rig(true);
+    ASSERT_EQ(rig.reader->parse(document.Get()), S_OK);
+    const Events expected = {
+        "startDocument",
+        "comment a",
+        "startDTD r [p] [s]",
+        "subset \n<!ENTITY e \"v\">\n<!--n-->\n",
+        "endDTD",
+        "start {}r r",
+        "text x",
+        "comment b",
+        "startCDATA",
+        "text <y>",
+        "endCDATA",
+        "end {}r r",
+        "comment c",
+        "endDocument",
+    };
+    EXPECT_EQ(rig.content->events, expected);
+
+    ReaderRig plain;
+    ASSERT_EQ(plain.reader->parse(document.Get()), S_OK);
+    EXPECT_EQ(plain.content->events, (Events{"startDocument", "start {}r r", "text x", "text <y>",
+                                             "end {}r r", "endDocument"}));
+}
+
+}  // namespace

@@ -28,7 +28,10 @@ inline std::string U8(std::u16string_view text) {
 }
 
 // Records every event as one line; positions are appended when `positions`.
-class RecordingHandler final : public platform::com::ComObject<ISAXContentHandler> {
+// Lexical events are recorded too when the handler is also given to the
+// reader as its lexical handler.
+class RecordingHandler final
+    : public platform::com::ComObject<ISAXContentHandler, ISAXLexicalHandler> {
 public:
     std::vector<std::string> events;
     bool positions = false;
@@ -76,6 +79,17 @@ public:
     HResult skippedEntity(std::u16string_view name) override {
         return Record("skipped " + U8(name));
     }
+    HResult startDTD(std::u16string_view name, std::u16string_view publicId,
+                     std::u16string_view systemId) override {
+        return Record("startDTD " + U8(name) + " [" + U8(publicId) + "] [" + U8(systemId) + "]");
+    }
+    HResult internalSubset(std::u16string_view text) override {
+        return Record("subset " + U8(text));
+    }
+    HResult endDTD() override { return Record("endDTD"); }
+    HResult startCDATA() override { return Record("startCDATA"); }
+    HResult endCDATA() override { return Record("endCDATA"); }
+    HResult comment(std::u16string_view text) override { return Record("comment " + U8(text)); }
 
 private:
     HResult Record(std::string line) {
@@ -152,9 +166,11 @@ struct ReaderRig {
     ComPtr<RecordingHandler> content{new RecordingHandler};
     ComPtr<RecordingErrors> errors{new RecordingErrors};
 
-    ReaderRig() {
+    explicit ReaderRig(bool lexical = false) {
         reader->putContentHandler(content.Get());
         reader->putErrorHandler(errors.Get());
+        if (lexical)
+            reader->putLexicalHandler(content.Get());
     }
 };
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "XmlTestSupport.h"
 #include "platform/com/FileStream.h"
 #include "platform/com/MemoryStream.h"
@@ -288,6 +290,221 @@ TEST(XmlWriter, ReplayedDocumentNestsInTheOpenOne) {
     write(again);
     again.writer->getOutput(&output);
     EXPECT_EQ(output, body);
+}
+
+// Events of a document with comments, a document type, CDATA sections and
+// processing instructions, written by the writer `rig`.
+void WriteLexicalSample(WriterRig& rig) {
+    ComPtr<ISAXLexicalHandler> lexical;
+    ASSERT_EQ(rig.writer.As(lexical), S_OK);
+    ISAXContentHandler& content = *rig.handler;
+    rig.attributes->clear();
+    ASSERT_EQ(content.startDocument(), S_OK);
+    ASSERT_EQ(lexical->comment(u" licence "), S_OK);
+    ASSERT_EQ(lexical->startDTD(u"r", u"-//P//EN", u"r.dtd"), S_OK);
+    ASSERT_EQ(lexical->internalSubset(u"\n<!ENTITY e 'v'> <!-- n -->\n"), S_OK);
+    ASSERT_EQ(lexical->endDTD(), S_OK);
+    ASSERT_EQ(content.processingInstruction(u"p", u"d"), S_OK);
+    ASSERT_EQ(content.startElement(u"", u"r", u"r", rig.readable.Get()), S_OK);
+    ASSERT_EQ(content.characters(u"a"), S_OK);
+    ASSERT_EQ(lexical->comment(u"<in>"), S_OK);
+    ASSERT_EQ(lexical->startCDATA(), S_OK);
+    ASSERT_EQ(content.characters(u"x]"), S_OK);
+    ASSERT_EQ(content.characters(u"]>y\r"), S_OK);
+    ASSERT_EQ(lexical->endCDATA(), S_OK);
+    ASSERT_EQ(lexical->startCDATA(), S_OK);
+    ASSERT_EQ(lexical->endCDATA(), S_OK);
+    ASSERT_EQ(content.endElement(u"", u"r", u"r"), S_OK);
+    ASSERT_EQ(lexical->comment(u"after"), S_OK);
+    ASSERT_EQ(content.endDocument(), S_OK);
+}
+
+TEST(XmlWriter, WritesCommentsCDataSectionsAndTheDocumentType) {
+    WriterRig rig;
+    WriteLexicalSample(rig);
+    std::u16string text;
+    ASSERT_EQ(rig.writer->getOutput(&text), S_OK);
+    // "]]>" and a carriage return cannot stand in a section: it is split
+    // around them, and the text reads back the same.
+    EXPECT_EQ(text,
+              u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- licence -->\n"
+              u"<!DOCTYPE r PUBLIC \"-//P//EN\" \"r.dtd\" [\n<!ENTITY e 'v'> <!-- n -->\n]>\n"
+              u"<?p d?>\n<r>a<!--<in>--><![CDATA[x]]]]><![CDATA[>y]]>&#13;<![CDATA[]]>"
+              u"<![CDATA[]]></r>\n<!--after-->");
+    ReaderRig reader(true);
+    ASSERT_EQ(reader.reader->parse(text), S_OK);
+    const std::vector<std::string> expected = {
+        "startDocument",
+        "comment  licence ",
+        "startDTD r [-//P//EN] [r.dtd]",
+        "subset \n<!ENTITY e 'v'> <!-- n -->\n",
+        "endDTD",
+        "pi p d",
+        "start {}r r",
+        "text a",
+        "comment <in>",
+        "startCDATA",
+        "text x]]",
+        "endCDATA",
+        "startCDATA",
+        "text >y",
+        "endCDATA",
+        "text \r",
+        "startCDATA",
+        "endCDATA",
+        "startCDATA",
+        "endCDATA",
+        "end {}r r",
+        "comment after",
+        "endDocument",
+    };
+    EXPECT_EQ(reader.content->events, expected);
+
+    // Indented, a comment inside element content gets a line of its own.
+    WriterRig indented;
+    indented.writer->putIndent(true);
+    indented.writer->putOmitXMLDeclaration(true);
+    ComPtr<ISAXLexicalHandler> lexical;
+    indented.writer.As(lexical);
+    indented.attributes->clear();
+    indented.handler->startDocument();
+    indented.handler->startElement(u"", u"a", u"a", indented.readable.Get());
+    lexical->comment(u"c");
+    indented.handler->startElement(u"", u"b", u"b", indented.readable.Get());
+    indented.handler->endElement(u"", u"b", u"b");
+    indented.handler->endElement(u"", u"a", u"a");
+    indented.handler->endDocument();
+    indented.writer->getOutput(&text);
+    EXPECT_EQ(text, u"<a>\n  <!--c-->\n  <b/>\n</a>");
+}
+
+// Markup that would read back as something else is refused, and nothing of
+// it is written.
+TEST(XmlWriter, RefusesLexicalEventsThatWouldBreakTheDocument) {
+    using Step = std::function<HResult(ISAXContentHandler&, ISAXLexicalHandler&)>;
+    const struct {
+        const char* name;
+        Step step;
+        HResult result;
+    } cases[] = {
+        {"comment with --", [](auto&, auto& l) { return l.comment(u"a--b"); }, E_INVALIDARG},
+        {"comment ending in -", [](auto&, auto& l) { return l.comment(u"a-"); }, E_INVALIDARG},
+        {"control character in a comment",
+         [](auto&, auto& l) { return l.comment(std::u16string(1, u'\x01')); },
+         platform::com::XML_E_INVALID_CHAR},
+        {"control character in a section",
+         [](auto& c, auto& l) {
+             l.startCDATA();
+             return c.characters(std::u16string(1, u'\x02'));
+         },
+         platform::com::XML_E_INVALID_CHAR},
+        {"element inside a section",
+         [](auto& c, auto& l) {
+             l.startCDATA();
+             return c.startElement(u"", u"x", u"x", nullptr);
+         },
+         E_UNEXPECTED},
+        {"end of a section never started", [](auto&, auto& l) { return l.endCDATA(); },
+         E_UNEXPECTED},
+        {"document type inside the document element",
+         [](auto&, auto& l) { return l.startDTD(u"r", u"", u""); }, E_UNEXPECTED},
+    };
+    for (const auto& c : cases) {
+        WriterRig rig;
+        rig.writer->putOmitXMLDeclaration(true);
+        ComPtr<ISAXLexicalHandler> lexical;
+        ASSERT_EQ(rig.writer.As(lexical), S_OK);
+        rig.attributes->clear();
+        rig.handler->startDocument();
+        rig.handler->startElement(u"", u"r", u"r", rig.readable.Get());
+        EXPECT_EQ(c.step(*rig.handler, *lexical), c.result) << c.name;
+        std::u16string text;
+        rig.writer->getOutput(&text);
+        EXPECT_TRUE(text == u"<r" || text == u"<r><![CDATA[") << c.name << ": " << U8(text);
+    }
+
+    const struct {
+        const char* name;
+        std::u16string_view documentName, publicId, systemId, subset;
+        HResult start, end;
+    } types[] = {
+        {"not a name", u"1r", u"", u"", {}, E_INVALIDARG, S_OK},
+        {"quote in a public identifier", u"r", u"a\"b", u"s", {}, E_INVALIDARG, S_OK},
+        {"both quotes in a system identifier", u"r", u"", u"'\"", {}, E_INVALIDARG, S_OK},
+        {"subset that is no declaration", u"r", u"", u"", u"<!ENTITY", S_OK, E_INVALIDARG},
+        {"subset that ends the declaration", u"r", u"", u"", u"]><x/><!DOCTYPE y [", S_OK,
+         E_INVALIDARG},
+    };
+    for (const auto& t : types) {
+        WriterRig rig;
+        rig.writer->putOmitXMLDeclaration(true);
+        ComPtr<ISAXLexicalHandler> lexical;
+        rig.writer.As(lexical);
+        rig.handler->startDocument();
+        ASSERT_EQ(lexical->startDTD(t.documentName, t.publicId, t.systemId), t.start) << t.name;
+        if (t.start == S_OK) {
+            lexical->internalSubset(t.subset);
+            EXPECT_EQ(lexical->endDTD(), t.end) << t.name;
+        }
+        std::u16string text;
+        rig.writer->getOutput(&text);
+        EXPECT_EQ(text, u"") << t.name;
+    }
+
+    // One document type, before the document element.
+    WriterRig rig;
+    ComPtr<ISAXLexicalHandler> lexical;
+    rig.writer.As(lexical);
+    rig.attributes->clear();
+    rig.handler->startDocument();
+    ASSERT_EQ(lexical->startDTD(u"r", u"", u"s'"), S_OK);
+    ASSERT_EQ(lexical->endDTD(), S_OK);
+    EXPECT_EQ(lexical->startDTD(u"r", u"", u""), E_UNEXPECTED);
+    rig.handler->startElement(u"", u"r", u"r", rig.readable.Get());
+    rig.handler->endElement(u"", u"r", u"r");
+    EXPECT_EQ(lexical->startDTD(u"r", u"", u""), E_UNEXPECTED);
+    std::u16string text;
+    rig.writer->getOutput(&text);
+    EXPECT_EQ(text,
+              u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE r SYSTEM \"s'\">\n<r/>");
+}
+
+// Into a DOM document the events become comment, CDATA section and
+// document type nodes, which a walk reports again.
+TEST(XmlWriter, BuildsCommentsCDataSectionsAndTheDocumentTypeIntoADomDocument) {
+    auto document = Create<IXMLDOMDocument2>(kClsidFreeThreadedDomDocument40);
+    WriterRig rig;
+    ASSERT_EQ(rig.writer->putOutput(document.Get()), S_OK);
+    WriteLexicalSample(rig);
+    // The document's text leaves the document type out.
+    std::u16string xml;
+    document->getXml(&xml);
+    EXPECT_EQ(xml,
+              u"<!-- licence -->\n<?p d?>\n<r>a<!--<in>--><![CDATA[x]]]]><![CDATA[>y\r]]>"
+              u"<![CDATA[]]></r>\n<!--after-->");
+
+    ReaderRig walk(true);
+    ASSERT_EQ(walk.reader->parse(document.Get()), S_OK);
+    const std::vector<std::string> expected = {
+        "startDocument",
+        "comment  licence ",
+        "startDTD r [-//P//EN] [r.dtd]",
+        "subset \n<!ENTITY e \"v\">\n<!-- n -->\n",
+        "endDTD",
+        "pi p d",
+        "start {}r r",
+        "text a",
+        "comment <in>",
+        "startCDATA",
+        "text x]]>y\r",
+        "endCDATA",
+        "startCDATA",
+        "endCDATA",
+        "end {}r r",
+        "comment after",
+        "endDocument",
+    };
+    EXPECT_EQ(walk.content->events, expected);
 }
 
 TEST(SaxAttributes, MutableListAnswersTheReadOnlyInterface) {

@@ -16,10 +16,14 @@
 #include "xml/model/XmlAttributeBinder.h"
 #include "xml/model/XmlAttributeGroupTypeInfo.h"
 #include "xml/model/XmlAttributeTypeInfo.h"
+#include "xml/model/XmlComment.h"
+#include "xml/model/XmlDocumentNodes.h"
 #include "xml/model/XmlElementAttributeTypeInfo.h"
 #include "xml/model/XmlElementTypeInfo.h"
 #include "xml/model/XmlObject.h"
 #include "xml/model/XmlOtherAttributes.h"
+#include "xml/model/XmlProcessingInstruction.h"
+#include "xml/model/XmlText.h"
 #include "xml/model/XmlTextAttributeTypeInfo.h"
 
 using platform::com::ComError;
@@ -30,6 +34,7 @@ using platform::xml::IMXAttributes;
 using platform::xml::IMXWriter;
 using platform::xml::ISAXAttributes;
 using platform::xml::ISAXContentHandler;
+using platform::xml::ISAXLexicalHandler;
 
 namespace {
 
@@ -212,12 +217,66 @@ void WriteKeptAttributes(XmlObject* object, const XmlOtherAttributes& kept,
     }
 }
 
+// The lexical side of the output; none when it has none (its comments and
+// CDATA sections are then left out, and their text written as text).
+ComPtr<ISAXLexicalHandler> LexicalHandlerOf(ISAXContentHandler* handler) {
+    ComPtr<ISAXLexicalHandler> lexical;
+    const HResult queried = platform::com::QueryInterfaceTo(handler, lexical);
+    if (queried != platform::com::E_NOINTERFACE)
+        ThrowIfFailed(queried);
+    return lexical;
+}
+
+void WriteDocumentNodes(const std::vector<XmlDocumentNodes::Node>& nodes,
+                        ISAXContentHandler* handler) {
+    ComPtr<ISAXLexicalHandler> lexical;
+    for (const XmlDocumentNodes::Node& node : nodes) {
+        if (node.kind == XmlDocumentNodes::Kind::kProcessingInstruction) {
+            ThrowIfFailed(handler->processingInstruction(node.name, node.text));
+            continue;
+        }
+        if (!lexical && !(lexical = LexicalHandlerOf(handler)))
+            continue;
+        if (node.kind == XmlDocumentNodes::Kind::kComment) {
+            ThrowIfFailed(lexical->comment(node.text));
+            continue;
+        }
+        ThrowIfFailed(lexical->startDTD(node.name, node.publicId, node.systemId));
+        if (node.hasInternalSubset)
+            ThrowIfFailed(lexical->internalSubset(node.text));
+        ThrowIfFailed(lexical->endDTD());
+    }
+}
+
+// The text member's run, as a CDATA section when the run came from one.
+void WriteTextObject(const ObjectTypeInfo& type, const XmlTextAttributeTypeInfo& description,
+                     XmlObject* object, ISAXContentHandler* handler) {
+    if (&type == &XmlText::ClassTypeInfo() && static_cast<const XmlText*>(object)->cdataSection) {
+        if (const ComPtr<ISAXLexicalHandler> lexical = LexicalHandlerOf(handler)) {
+            ThrowIfFailed(lexical->startCDATA());
+            description.WriteText(object, handler);
+            ThrowIfFailed(lexical->endCDATA());
+            return;
+        }
+    }
+    description.WriteText(object, handler);
+}
+
 }  // namespace
 
 void WriteDocument(XmlObject& root, ISAXContentHandler* handler, IMXAttributes* attributes,
                    NamespaceScope& scope) {
     ThrowIfFailed(handler->startDocument());
-    WriteElement(*root.GetElementTypeInfo(), &root, handler, attributes, scope);
+    const XmlElementTypeInfo& rootType = *root.GetElementTypeInfo();
+    const XmlDocumentNodes* nodes = root.GetDocumentNodes();
+    if (nodes) {
+        WriteDocumentNodes(nodes->before, handler);
+        if (nodes->documentElementPrefix)
+            scope.SetElementPrefix(rootType.GetNamespaceUri(), *nodes->documentElementPrefix);
+    }
+    WriteElement(rootType, &root, handler, attributes, scope);
+    if (nodes)
+        WriteDocumentNodes(nodes->after, handler);
     ThrowIfFailed(handler->endDocument());
 }
 
@@ -227,16 +286,30 @@ void WriteElement(const XmlElementTypeInfo& elementType, XmlObject* object,
         return;
     const ObjectTypeInfo& type = object->GetTypeInfo();
     type.PrefetchInstance(object);
-    // A text object is bare character data: no tag, so no prefix to bind.
+    // Text, comment and processing instruction objects are no elements: no
+    // tag, so no prefix to bind.
     if (const auto* texts = Members(type, KindText); texts && !texts->empty()) {
-        static_cast<const XmlTextAttributeTypeInfo&>(*(*texts)[0]).WriteText(object, handler);
+        WriteTextObject(type, static_cast<const XmlTextAttributeTypeInfo&>(*(*texts)[0]), object,
+                        handler);
+        return;
+    }
+    if (&type == &XmlComment::ClassTypeInfo()) {
+        if (const ComPtr<ISAXLexicalHandler> lexical = LexicalHandlerOf(handler))
+            ThrowIfFailed(lexical->comment(static_cast<const XmlComment*>(object)->text));
+        return;
+    }
+    if (&type == &XmlProcessingInstruction::ClassTypeInfo()) {
+        const auto* instruction = static_cast<const XmlProcessingInstruction*>(object);
+        ThrowIfFailed(handler->processingInstruction(instruction->target, instruction->data));
         return;
     }
 
     ThrowIfFailed(attributes->clear());
     NamespaceScope::Local local;
-    const std::u16string_view prefix = elementType.GetWrittenPrefix();
     const std::u16string_view uri = elementType.GetNamespaceUri();
+    const std::u16string* documentPrefix = scope.FindElementPrefix(uri);
+    const std::u16string_view prefix =
+        documentPrefix ? std::u16string_view(*documentPrefix) : elementType.GetWrittenPrefix();
     BindPrefix(prefix, uri, attributes, scope, local);
 
     if (!object->GetParent()) {
@@ -307,10 +380,11 @@ namespace {
 // Passes a replay on to the output, leaving out each declaration that
 // would bind a prefix to the URI it is bound to already: in the output's
 // scope, or by a declaration of the replay that is still in force.
-class KnownDeclarationFilter final : public platform::com::ComObject<ISAXContentHandler> {
+class KnownDeclarationFilter final
+    : public platform::com::ComObject<ISAXContentHandler, ISAXLexicalHandler> {
 public:
     KnownDeclarationFilter(ISAXContentHandler* output, const NamespaceScope& scope)
-        : output_(output), scope_(scope) {}
+        : output_(output), lexical_(LexicalHandlerOf(output)), scope_(scope) {}
 
     HResult putDocumentLocator(platform::xml::ISAXLocator* locator) override {
         return output_->putDocumentLocator(locator);
@@ -351,6 +425,22 @@ public:
         return output_->skippedEntity(name);
     }
 
+    HResult startDTD(std::u16string_view name, std::u16string_view publicId,
+                     std::u16string_view systemId) override {
+        return lexical_ ? lexical_->startDTD(name, publicId, systemId) : platform::com::S_OK;
+    }
+    HResult internalSubset(std::u16string_view text) override {
+        return lexical_ ? lexical_->internalSubset(text) : platform::com::S_OK;
+    }
+    HResult endDTD() override { return lexical_ ? lexical_->endDTD() : platform::com::S_OK; }
+    HResult startCDATA() override {
+        return lexical_ ? lexical_->startCDATA() : platform::com::S_OK;
+    }
+    HResult endCDATA() override { return lexical_ ? lexical_->endCDATA() : platform::com::S_OK; }
+    HResult comment(std::u16string_view text) override {
+        return lexical_ ? lexical_->comment(text) : platform::com::S_OK;
+    }
+
 private:
     struct Mapping {
         std::u16string prefix;
@@ -370,6 +460,7 @@ private:
     }
 
     ISAXContentHandler* output_;
+    ComPtr<ISAXLexicalHandler> lexical_;
     const NamespaceScope& scope_;
     std::vector<Mapping> active_;
 };
@@ -403,6 +494,9 @@ void WriteCapturedContent(const XmlAnyElement& element, ISAXContentHandler* hand
             output = new KnownDeclarationFilter(handler, *scope);
         ThrowIfFailed(reader->putContentHandler(output.Get()));
         ThrowIfFailed(reader->putErrorHandler(errors.Get()));
+        ComPtr<ISAXLexicalHandler> lexical;
+        if (platform::com::Succeeded(output.As(lexical)))
+            ThrowIfFailed(reader->putLexicalHandler(lexical.Get()));
         ThrowIfFailed(reader->parse(static_cast<platform::com::IUnknown*>(document)));
     } catch (const ComError&) {
         RaiseCoreError(u"Error at line %d, column %d: %s\n", errors->GetLine(), errors->GetColumn(),

@@ -14,7 +14,12 @@
 // then its children, member by member in the order of the class's child
 // descriptions and in list order within a member. An object whose class
 // has a text member stands for character data and is written as that text
-// alone. Elements captured by an XmlAnyElement are replayed as captured.
+// alone (an XmlText that came from a CDATA section as one); XmlComment and
+// XmlProcessingInstruction objects are written as what they stand for.
+// Elements captured by an XmlAnyElement are replayed as captured, with
+// their comments and CDATA sections. Comments, CDATA sections and the
+// document type go to the handler's ISAXLexicalHandler side; a handler
+// without one gets none of them.
 //
 // A failing writer or attribute-list call throws platform::com::ComError
 // and ends the write; what was written so far stays in the writer's output.
@@ -31,6 +36,10 @@ class XmlElementTypeInfo;
 class XmlObject;
 
 // startDocument, the root as an element of its own class, endDocument.
+// When the root keeps document nodes (XmlObject::GetDocumentNodes), those
+// before and after the document element are written around it, and the
+// elements of the root's namespace get the prefix the loaded document
+// element had (none: the default namespace) instead of their classes'.
 void WriteDocument(XmlObject& root, platform::xml::ISAXContentHandler* handler,
                    platform::xml::IMXAttributes* attributes, NamespaceScope& scope);
 

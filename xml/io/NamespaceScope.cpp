@@ -84,3 +84,9 @@ bool NamespaceScope::IsOmitted(std::u16string_view uri) const {
         return System::SameText(omitted.View(), uri);
     });
 }
+
+void NamespaceScope::SetElementPrefix(std::u16string_view uri, std::u16string_view prefix) {
+    hasElementPrefix_ = true;
+    elementPrefixUri_.assign(uri);
+    elementPrefix_.assign(prefix);
+}

@@ -72,6 +72,16 @@ public:
     // its outer binding, or out of scope.
     void End(Local& local);
 
+    // The prefix that elements of `uri` are written with, whatever prefix
+    // their classes give them: how the loaded document wrote its document
+    // element (an empty prefix is the default namespace). One namespace
+    // has such a rule at a time.
+    void SetElementPrefix(std::u16string_view uri, std::u16string_view prefix);
+    // The rule's prefix for elements of `uri`; none without a rule for it.
+    const std::u16string* FindElementPrefix(std::u16string_view uri) const {
+        return hasElementPrefix_ && uri == elementPrefixUri_ ? &elementPrefix_ : nullptr;
+    }
+
     // Attributes of an omitted namespace are not written.
     void OmitNamespace(std::u16string_view uri);
     bool IsOmitted(std::u16string_view uri) const;
@@ -80,4 +90,7 @@ public:
 private:
     PrefixMap declared_;
     std::vector<System::String> omitted_;
+    bool hasElementPrefix_ = false;
+    std::u16string elementPrefixUri_;
+    std::u16string elementPrefix_;
 };

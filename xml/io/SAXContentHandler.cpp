@@ -10,9 +10,13 @@
 #include "xml/model/BindAttributes.h"
 #include "xml/model/ObjectTypeInfo.h"
 #include "xml/model/XmlAnyElement.h"
+#include "xml/model/XmlComment.h"
+#include "xml/model/XmlDocumentNodes.h"
 #include "xml/model/XmlElementAttributeTypeInfo.h"
 #include "xml/model/XmlElementTypeInfo.h"
 #include "xml/model/XmlObject.h"
+#include "xml/model/XmlProcessingInstruction.h"
+#include "xml/model/XmlText.h"
 #include "xml/model/XmlTextAttributeTypeInfo.h"
 #include "xml/schema/XSchemaValidator.h"
 
@@ -185,6 +189,12 @@ void SAXContentHandler::StartRoot(std::u16string_view uri, std::u16string_view l
     const SourcePosition position = CurrentPosition();
     root_->SetSourcePosition(position);
     BindAttributes(rootType, root_, root_, uri, localName, qName, attributes, validator_, position);
+    if (XmlDocumentNodes* nodes = root_->GetDocumentNodes()) {
+        const std::size_t colon = qName.find(u':');
+        nodes->documentElementPrefix = colon == std::u16string_view::npos
+                                           ? std::u16string()
+                                           : std::u16string(qName.substr(0, colon));
+    }
     rootSeen_ = true;
 }
 
@@ -265,10 +275,136 @@ HResult SAXContentHandler::ignorableWhitespace(std::u16string_view text) {
 
 HResult SAXContentHandler::processingInstruction(std::u16string_view target,
                                                  std::u16string_view data) {
+    return Guard([&] { ProcessingInstruction(target, data); });
+}
+
+void SAXContentHandler::ProcessingInstruction(std::u16string_view target,
+                                              std::u16string_view data) {
+    if (!rootSeen_ || elements_.empty()) {
+        if (XmlDocumentNodes* nodes = OutsideNodes(u"Processing instruction"))
+            nodes->AddProcessingInstruction(rootSeen_, target, data);
+        return;
+    }
+    if (XmlAnyElement* any = TopAnyElement()) {
+        any->ProcessingInstruction(target, data);
+        return;
+    }
+    XmlObject* top = Top();
+    if (!top)
+        return;
+    XmlObject* made =
+        CreateNodeObject(top, kProcessingInstructionObjectName, u"Processing instruction");
+    if (auto* instruction = dynamic_cast<XmlProcessingInstruction*>(made)) {
+        instruction->target = target;
+        instruction->data = data;
+        AddTextSize(target.size() + data.size());
+        currentText_ = nullptr;
+    }
+}
+
+HResult SAXContentHandler::comment(std::u16string_view text) {
+    return Guard([&] { Comment(text); });
+}
+
+void SAXContentHandler::Comment(std::u16string_view text) {
+    if (!rootSeen_ || elements_.empty()) {
+        if (XmlDocumentNodes* nodes = OutsideNodes(u"Comment"))
+            nodes->AddComment(rootSeen_, text);
+        return;
+    }
+    XmlObject* top = Top();
+    if (!top)
+        return;
+    if (IsAnyElement(top)) {
+        static_cast<XmlAnyElement*>(top)->Comment(text);
+        return;
+    }
+    if (auto* comment =
+            dynamic_cast<XmlComment*>(CreateNodeObject(top, kCommentObjectName, u"Comment"))) {
+        comment->text = text;
+        AddTextSize(text.size());
+        currentText_ = nullptr;
+    }
+}
+
+// A CDATA section is a text run of its own: the characters inside start a
+// new text object, which is marked as a section when it is an XmlText (an
+// empty section still makes one).
+HResult SAXContentHandler::startCDATA() {
+    return Guard([&] { StartCData(); });
+}
+
+void SAXContentHandler::StartCData() {
+    XmlObject* top = Top();
+    if (IsAnyElement(top))
+        static_cast<XmlAnyElement*>(top)->StartCData();
+    else
+        currentText_ = nullptr;
+}
+
+HResult SAXContentHandler::endCDATA() {
+    return Guard([&] { EndCData(); });
+}
+
+void SAXContentHandler::EndCData() {
+    XmlObject* top = Top();
+    if (!top)
+        return;
+    if (IsAnyElement(top)) {
+        static_cast<XmlAnyElement*>(top)->EndCData();
+        return;
+    }
+    if (!currentText_)
+        currentText_ = BindText(*top->GetElementTypeInfo(), top, nullptr, root_, {});
+    if (auto* run = dynamic_cast<XmlText*>(currentText_))
+        run->cdataSection = true;
+    currentText_ = nullptr;
+}
+
+HResult SAXContentHandler::startDTD(std::u16string_view name, std::u16string_view publicId,
+                                    std::u16string_view systemId) {
     return Guard([&] {
-        if (XmlAnyElement* any = TopAnyElement())
-            any->ProcessingInstruction(target, data);
+        if (XmlDocumentNodes* nodes = OutsideNodes(u"Document type declaration"))
+            nodes->SetDocumentType(name, publicId, systemId);
     });
+}
+
+HResult SAXContentHandler::internalSubset(std::u16string_view text) {
+    return Guard([&] {
+        XmlDocumentNodes* nodes = root_->GetDocumentNodes();
+        if (XmlDocumentNodes::Node* type = nodes ? nodes->FindDocumentType() : nullptr) {
+            type->text.assign(text);
+            type->hasInternalSubset = true;
+        }
+    });
+}
+
+HResult SAXContentHandler::endDTD() {
+    return S_OK;
+}
+
+XmlDocumentNodes* SAXContentHandler::OutsideNodes(const char16_t* what) {
+    XmlDocumentNodes* nodes = root_->GetDocumentNodes();
+    if (!nodes && !warnedOutside_) {
+        warnedOutside_ = true;
+        LogWarningAt(CurrentPosition(), u"%s outside the document element is not kept.", what);
+    }
+    return nodes;
+}
+
+XmlObject* SAXContentHandler::CreateNodeObject(XmlObject* element, const char16_t* localName,
+                                               const char16_t* what) {
+    const XmlElementTypeInfo& type = *element->GetElementTypeInfo();
+    XmlObject* made = CreateChildElement(type, element, root_, type.GetNamespaceUri(), localName,
+                                         {}, nullptr, nullptr, SourcePosition());
+    if (!made && warnedElements_.insert(element).second)
+        LogWarningAt(CurrentPosition(), u"%s inside '%s' is not kept.", what, type.GetName());
+    return made;
+}
+
+void SAXContentHandler::AddTextSize(std::size_t units) {
+    if (LoaderSettings::maxDocumentSize != 0)
+        root_->AddDocumentSize(2 * static_cast<std::uint32_t>(units));
 }
 
 HResult SAXContentHandler::skippedEntity(std::u16string_view name) {

@@ -12,6 +12,17 @@
 // descendants go to the nearest known ancestor. Namespace declarations are
 // recorded on the root.
 //
+// As the reader's lexical handler too, it keeps comments, processing
+// instructions and CDATA sections: inside an element, comment and
+// processing instruction objects are made for the local names "comment()"
+// and "processing-instruction()" the way text objects are made, and each
+// CDATA section becomes a text run of its own, marked as one when it is an
+// XmlText; outside the document element they go, with the document type
+// declaration, to the root's XmlDocumentNodes, which also records the
+// prefix the document element was written with. What an element or the
+// root cannot keep is dropped with one warning per element (and one for
+// the outside of the document element). Captured elements capture them.
+//
 // No exception leaves a callback: a failure is recorded in the error handler
 // (the message of a System::Exception) and returned as E_FAIL, which stops
 // the parse. With a validator and "Enable Validation" on, each attribute is
@@ -20,6 +31,7 @@
 
 #include <deque>
 #include <string>
+#include <unordered_set>
 
 #include "modules/system/String.h"
 #include "platform/com/ComObject.h"
@@ -29,7 +41,8 @@
 class XSchemaValidator;
 class XmlObject;
 
-class SAXContentHandler final : public platform::com::ComObject<platform::xml::ISAXContentHandler> {
+class SAXContentHandler final : public platform::com::ComObject<platform::xml::ISAXContentHandler,
+                                                                platform::xml::ISAXLexicalHandler> {
 public:
     // `errorHandler` must outlive the parse; the root and the validator too.
     SAXContentHandler(XmlObject* root, System::String documentName,
@@ -53,6 +66,14 @@ public:
                                                  std::u16string_view data) override;
     platform::com::HResult skippedEntity(std::u16string_view name) override;
 
+    platform::com::HResult startDTD(std::u16string_view name, std::u16string_view publicId,
+                                    std::u16string_view systemId) override;
+    platform::com::HResult internalSubset(std::u16string_view text) override;
+    platform::com::HResult endDTD() override;
+    platform::com::HResult startCDATA() override;
+    platform::com::HResult endCDATA() override;
+    platform::com::HResult comment(std::u16string_view text) override;
+
 private:
     ~SAXContentHandler() override = default;
 
@@ -75,6 +96,19 @@ private:
     void EndElement(std::u16string_view uri, std::u16string_view localName,
                     std::u16string_view qName);
     void Push(XmlObject* entry);
+    void Comment(std::u16string_view text);
+    void ProcessingInstruction(std::u16string_view target, std::u16string_view data);
+    void StartCData();
+    void EndCData();
+    // Outside the document element: the root's nodes, or null (after one
+    // warning naming `what`) when the root keeps none.
+    class XmlDocumentNodes* OutsideNodes(const char16_t* what);
+    // The object for a comment or processing instruction inside `element`,
+    // made for `localName`; null (after one warning per element naming
+    // `what`) when the element's class keeps none.
+    XmlObject* CreateNodeObject(XmlObject* element, const char16_t* localName,
+                                const char16_t* what);
+    void AddTextSize(std::size_t units);
 
     std::deque<XmlObject*> elements_;
     XmlObject* root_;
@@ -86,4 +120,9 @@ private:
     XSchemaValidator* validator_;
     bool transparentUnknown_;
     std::deque<XmlObject*> ancestors_;
+    // The elements whose class keeps no comments or processing
+    // instructions and that were told so, and whether the root was told so
+    // for the outside of the document element.
+    std::unordered_set<const XmlObject*> warnedElements_;
+    bool warnedOutside_ = false;
 };

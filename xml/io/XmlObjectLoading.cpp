@@ -94,6 +94,10 @@ void Load(XmlObject& root, Source source, const char16_t* input, platform::com::
         ThrowIfFailed(reader->putFeature(platform::xml::kFeatureNamespacePrefixes, true));
         ThrowIfFailed(reader->putContentHandler(handler.Get()));
         ThrowIfFailed(reader->putErrorHandler(errors.Get()));
+        // A handler of a class's own may keep no comments and the like.
+        ComPtr<platform::xml::ISAXLexicalHandler> lexical;
+        if (platform::com::Succeeded(handler.As(lexical)))
+            ThrowIfFailed(reader->putLexicalHandler(lexical.Get()));
         if (source != Source::kInnerText && encoding) {
             if (IsVersion4Reader())
                 ThrowIfFailed(reader->putProperty(platform::xml::kPropertyCharset, encoding));

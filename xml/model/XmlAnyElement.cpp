@@ -25,17 +25,21 @@ HResult Check(HResult code, const char16_t* interfaceName) {
 XmlAnyElement::~XmlAnyElement() {
     capturedDocument_ = nullptr;
     captureHandler_ = nullptr;
+    captureLexicalHandler_ = nullptr;
 }
 
 void XmlAnyElement::SetUpCapture() {
     platform::com::ComPtr<platform::xml::IMXWriter> writer = CreateXmlWriter();
     platform::com::ComPtr<platform::xml::ISAXContentHandler> handler;
     Check(writer.As(handler), u"ISAXContentHandler");
+    platform::com::ComPtr<platform::xml::ISAXLexicalHandler> lexicalHandler;
+    Check(writer.As(lexicalHandler), u"ISAXLexicalHandler");
     platform::com::ComPtr<platform::xml::IXMLDOMDocument> document = CreateDomDocument(true);
     platform::com::ComPtr<platform::xml::IXMLDOMDocument2> document2;
     Check(document.As(document2), u"IXMLDOMDocument2");
     Check(writer->putOutput(document2.Get()), u"IMXWriter");
     captureHandler_ = handler;
+    captureLexicalHandler_ = lexicalHandler;
     capturedDocument_ = document2;
     Check(captureHandler_->startDocument(), u"ISAXContentHandler");
 }
@@ -44,6 +48,12 @@ platform::xml::ISAXContentHandler& XmlAnyElement::Handler() const {
     if (!captureHandler_)
         throw ComError(platform::com::E_POINTER);
     return *captureHandler_;
+}
+
+platform::xml::ISAXLexicalHandler& XmlAnyElement::LexicalHandler() const {
+    if (!captureLexicalHandler_)
+        throw ComError(platform::com::E_POINTER);
+    return *captureLexicalHandler_;
 }
 
 HResult XmlAnyElement::StartElement(std::u16string_view namespaceUri, std::u16string_view localName,
@@ -88,4 +98,16 @@ HResult XmlAnyElement::StartPrefixMapping(std::u16string_view prefix, std::u16st
 
 HResult XmlAnyElement::EndPrefixMapping(std::u16string_view prefix) {
     return Check(Handler().endPrefixMapping(prefix), u"ISAXContentHandler");
+}
+
+HResult XmlAnyElement::Comment(std::u16string_view text) {
+    return Check(LexicalHandler().comment(text), u"ISAXLexicalHandler");
+}
+
+HResult XmlAnyElement::StartCData() {
+    return Check(LexicalHandler().startCDATA(), u"ISAXLexicalHandler");
+}
+
+HResult XmlAnyElement::EndCData() {
+    return Check(LexicalHandler().endCDATA(), u"ISAXLexicalHandler");
 }

@@ -2,6 +2,7 @@
 // describes, with everything inside it, into a DOM document. The events of
 // the element are forwarded to a private XML writer whose output is that
 // document; when the element's end tag arrives the document is complete.
+// Comments and CDATA sections inside the element are captured too.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +37,9 @@ public:
     platform::com::HResult SkippedEntity(std::u16string_view name);
     platform::com::HResult StartPrefixMapping(std::u16string_view prefix, std::u16string_view uri);
     platform::com::HResult EndPrefixMapping(std::u16string_view prefix);
+    platform::com::HResult Comment(std::u16string_view text);
+    platform::com::HResult StartCData();
+    platform::com::HResult EndCData();
 
     // The captured element as a document; none before the first event.
     platform::xml::IXMLDOMDocument2* GetCapturedDocument() const noexcept {
@@ -47,8 +51,10 @@ public:
 private:
     void SetUpCapture();
     platform::xml::ISAXContentHandler& Handler() const;
+    platform::xml::ISAXLexicalHandler& LexicalHandler() const;
 
     platform::com::ComPtr<platform::xml::ISAXContentHandler> captureHandler_;
+    platform::com::ComPtr<platform::xml::ISAXLexicalHandler> captureLexicalHandler_;
     platform::com::ComPtr<platform::xml::IXMLDOMDocument2> capturedDocument_;
     std::int32_t depth_ = 0;
 };

@@ -93,4 +93,6 @@ private:                                                            \
 
 // The wildcard and text slots' checks need the complete classes.
 #include "xml/model/XmlAnyElement.h"
+#include "xml/model/XmlComment.h"
+#include "xml/model/XmlProcessingInstruction.h"
 #include "xml/model/XmlText.h"

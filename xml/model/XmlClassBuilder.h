@@ -9,6 +9,9 @@
 //   c.AnyChild(&C::items);                              the wildcard slot
 //   c.Text(&C::text);                                   the text member
 //   c.TextChildren(&C::items, SvgNamespace());          text runs among the children
+//   c.CommentChildren(&C::items, SvgNamespace());       comments among them
+//   c.ProcessingInstructionChildren(&C::items, SvgNamespace());
+//                                                       processing instructions
 //   c.Group(&C::presentation, u"presentation");         an attribute group
 //   c.OtherAttributes(&C::others);                      the ready-made
 //                                                       attribute fallback
@@ -49,9 +52,11 @@
 #include "xml/model/XmlOtherAttributes.h"
 #include "xml/model/XmlTextAttributeTypeInfo.h"
 
-// Complete wherever classes are described (XmlClass.h includes it after
+// Complete wherever classes are described (XmlClass.h includes them after
 // the macros).
 class XmlAnyElement;
+class XmlComment;
+class XmlProcessingInstruction;
 
 namespace XmlClassDetail {
 
@@ -155,6 +160,13 @@ class XmlText;
 inline constexpr const char16_t* kTextObjectName = u"text()";
 // Enters XmlText's factory into `ns` under kTextObjectName (XmlText.cpp).
 void RegisterTextObjects(XmlNamespace& ns);
+// The local names under which the loader asks for comment and processing
+// instruction objects, and the calls that enter the framework's classes
+// for them into a namespace (XmlComment.cpp, XmlProcessingInstruction.cpp).
+inline constexpr const char16_t* kCommentObjectName = u"comment()";
+inline constexpr const char16_t* kProcessingInstructionObjectName = u"processing-instruction()";
+void RegisterCommentObjects(XmlNamespace& ns);
+void RegisterProcessingInstructionObjects(XmlNamespace& ns);
 
 template <class C>
 class XmlClassBuilder {
@@ -234,6 +246,27 @@ public:
                       "or one of its bases");
         RegisterTextObjects(ns);
         AddChild(member, ns.GetUri(), kTextObjectName, ns.GetPrefix());
+    }
+
+    // The slots for comments (XmlComment objects, see XmlComment.h) and
+    // processing instructions (XmlProcessingInstruction) inside the
+    // element, usually the list member of the element children so that
+    // they keep their places among them.
+    template <class M, class B>
+    void CommentChildren(M B::*member, XmlNamespace& ns) {
+        static_assert(std::is_base_of_v<typename M::ChildType, XmlComment>,
+                      "a comment slot holds XmlComment children: its member's ChildType must be "
+                      "XmlComment or one of its bases");
+        RegisterCommentObjects(ns);
+        AddChild(member, ns.GetUri(), kCommentObjectName, ns.GetPrefix());
+    }
+    template <class M, class B>
+    void ProcessingInstructionChildren(M B::*member, XmlNamespace& ns) {
+        static_assert(std::is_base_of_v<typename M::ChildType, XmlProcessingInstruction>,
+                      "a processing instruction slot holds XmlProcessingInstruction children: its "
+                      "member's ChildType must be XmlProcessingInstruction or one of its bases");
+        RegisterProcessingInstructionObjects(ns);
+        AddChild(member, ns.GetUri(), kProcessingInstructionObjectName, ns.GetPrefix());
     }
 
     template <class B>

@@ -33,7 +33,9 @@ XmlObject* XmlElementAttributeTypeInfo::CreateChild(XmlObject* owner, XmlObject*
                                                     const SourcePosition& position) const {
     XmlBaseAttribute& member = MemberOf<XmlBaseAttribute>(owner);
     if (wildcard_) {
-        if (localName == u"text()")
+        // "text()", "comment()" and the like stand for other nodes than
+        // elements (no element name ends in "()").
+        if (localName.ends_with(u"()"))
             return nullptr;
         // Held until the member holds it: a binder that refuses it lets
         // it go.

@@ -30,6 +30,7 @@ class StyleResolver;
 class XSchemaValidator;
 class XmlAttribute;
 class XmlAttributeBinder;
+class XmlDocumentNodes;
 class XmlElementTypeInfo;
 class XmlObjectTypeInfo;
 
@@ -76,6 +77,10 @@ public:
     virtual bool IsWritable() const { return true; }
     // A document class returns its prefix map; none here.
     virtual NamespacePrefixMap* GetNamespacePrefixes() { return nullptr; }
+    // A document class returns what its document holds outside the
+    // document element (XmlDocumentNodes.h), filled while loading and
+    // written around the root; none here.
+    virtual XmlDocumentNodes* GetDocumentNodes() { return nullptr; }
     // The parent's document; a document class returns itself.
     virtual XmlObject* GetDocument();
     // The document's resolver; a document class supplies its own.

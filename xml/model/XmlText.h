@@ -10,7 +10,8 @@
 //     c.TextChildren(&Para::content, ns);
 //
 // TextChildren enters XmlText's factory into `ns` under the local name
-// "text()", the name the loader asks for when character data arrives.
+// "text()", the name the loader asks for when character data arrives. A
+// CDATA section becomes a run of its own.
 #pragma once
 
 #include <string>
@@ -28,4 +29,7 @@ public:
     static std::u16string JoinRuns(const XmlObjectList<XmlObject>& content);
 
     TextAttribute text;
+    // The run came from one CDATA section and is written back as one
+    // (split only where its text holds "]]>" or a carriage return).
+    bool cdataSection = false;
 };
