@@ -52,8 +52,12 @@ XSchemaTableBuilder::SectionElements XSchemaTableBuilder::ReadElements(
     platform::xml::IXMLDOMNode* section) const {
     SectionElements elements;
     const auto nodes = XSchemaDom::SelectNodes(section, u"xs:elements/xs:element");
-    while (const auto node = XSchemaDom::NextNode(nodes.Get()))
-        elements.names.push_back(XSchemaDom::OptionalAttribute(node.Get(), u"name"));
+    while (const auto node = XSchemaDom::NextNode(nodes.Get())) {
+        System::String name = XSchemaDom::OptionalAttribute(node.Get(), u"name");
+        if (!name.IsNull())
+            elements.byName.try_emplace(std::u16string(name.View()));
+        elements.names.push_back(std::move(name));
+    }
 
     // Each reference in document order, filed under the name of its element
     // (two levels up): the elements of one name are read as one, and the
@@ -61,7 +65,9 @@ XSchemaTableBuilder::SectionElements XSchemaTableBuilder::ReadElements(
     const auto owner = [&elements](platform::xml::IXMLDOMNode* reference) {
         const System::String name =
             XSchemaDom::OptionalAttribute(XSchemaDom::Ancestor(reference, 2).Get(), u"name");
-        return name.IsNull() ? nullptr : &elements.byName[std::u16string(name.View())];
+        const auto found =
+            name.IsNull() ? elements.byName.end() : elements.byName.find(name.View());
+        return found == elements.byName.end() ? nullptr : &found->second;
     };
     const auto references =
         XSchemaDom::SelectNodes(section, u"xs:elements/xs:element/xs:properties/xs:ref-attribute");
