@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <latch>
+#include <map>
+#include <set>
 #include <thread>
 
 #include "ChildProcess.h"
@@ -200,6 +202,49 @@ TEST(SchemaValidator, CachesHoldWhatTheEnumeratorsYieldFirstEntryWinning) {
     const auto z = a->GetElementCache(u"doc")->LookupAttribute(System::String(u"z"));
     EXPECT_EQ((std::vector<int>{z.isExtension, z.implemented, z.missing}),
               (std::vector<int>{1, 0, 0}));
+}
+
+// The tables are read from an index of each section, not through the
+// enumerator; for every element of every section they hold what the
+// enumerator yields, first entry of a name winning.
+TEST(SchemaValidator, CachesAgreeWithTheEnumeratorOnEveryElement) {
+    const struct {
+        const char* module;
+        std::vector<const char16_t*> namespaces;
+    } stores[] = {{"fixture", {u"urn:test:a", u"urn:test:b", u"urn:test:c"}},
+                  {"drawing", {u"http://www.w3.org/2000/svg"}}};
+    for (const auto& [module, namespaces] : stores) {
+        auto store = LoadedStoreOn(module);
+        const auto schema = CreateXSchema(*store);
+        for (const char16_t* uri : namespaces) {
+            const XmlXSchemaNamespaceCache* cache = store->GetNamespaceCache(uri);
+            ASSERT_NE(cache, nullptr) << module;
+            std::set<std::u16string> names;
+            const auto elements = schema->GetNamespaceElements(System::String(uri));
+            while (elements->MoveNext()) {
+                const System::String name = elements->GetName();
+                if (!names.insert(std::u16string(name.View())).second)
+                    continue;
+                const XmlXSchemaElementCache* element = cache->GetElementCache(name.View());
+                ASSERT_NE(element, nullptr) << U8(name);
+                std::map<std::u16string, std::vector<int>> expected;
+                const auto attributes = schema->GetElementAttributes(System::String(uri), name);
+                while (attributes->MoveNext())
+                    expected.try_emplace(std::u16string(attributes->GetName().View()),
+                                         std::vector<int>{attributes->IsExtension(),
+                                                          attributes->IsImplemented(), 0});
+                EXPECT_EQ(element->Size(), expected.size()) << U8(name);
+                for (const auto& [attribute, flags] : expected) {
+                    const auto entry = element->LookupAttribute(std::u16string_view(attribute));
+                    EXPECT_EQ(
+                        (std::vector<int>{entry.isExtension, entry.implemented, entry.missing}),
+                        flags)
+                        << U8(name) << " " << platform::ToUtf8(attribute);
+                }
+            }
+            EXPECT_EQ(cache->Size(), names.size()) << module;
+        }
+    }
 }
 
 TEST(SchemaValidator, AFailedCacheBuildIsNotRetried) {

@@ -8,8 +8,8 @@
 #include "services/RuntimeRegistry.h"
 #include "xml/io/NamespaceRegistry.h"
 #include "xml/io/ParserFactory.h"
-#include "xml/model/NewObject.h"
 #include "xml/schema/XSchemaDom.h"
+#include "xml/schema/XSchemaTableBuilder.h"
 #include "xml/schema/XmlXSchemaNamespaceCache.h"
 
 using platform::com::ComError;
@@ -175,13 +175,12 @@ void SchemaStore::BuildCaches() {
     const DocumentPtr document = GetDocument();
     if (!document)
         return;
-    const auto sections = XSchemaDom::SelectNodes(document.Get(), u"xs:validate/xs:namespace");
-    while (const auto section = XSchemaDom::NextNode(sections.Get())) {
-        const System::String uri = XSchemaDom::RequiredAttribute(section.Get(), u"uri");
-        SmartPtr<XmlXSchemaNamespaceCache> cache(
-            NewObject<XmlXSchemaNamespaceCache>(u"XmlXSchemaNamespaceCache"));
-        cache->Fill(document.Get(), uri);
-        // Of two sections with one URI the first is kept.
-        caches_.Insert(uri, std::move(cache));
+    XSchemaTableBuilder builder(document.Get());
+    for (std::size_t at = 0; at < builder.SectionCount(); ++at) {
+        const System::String uri = XSchemaDom::RequiredAttribute(builder.Section(at), u"uri");
+        // Of two sections with one URI the first is kept; the tables of a
+        // URI are those of its first section.
+        if (!caches_.Find(uri.View()))
+            caches_.Insert(uri, builder.Build(at, uri));
     }
 }

@@ -85,6 +85,16 @@ System::String TagName(IXMLDOMNode* node) {
     return System::String(std::move(name));
 }
 
+ComPtr<IXMLDOMNode> Ancestor(IXMLDOMNode* node, int levels) {
+    ComPtr<IXMLDOMNode> current(node);
+    for (; current && levels > 0; --levels) {
+        ComPtr<IXMLDOMNode> parent;
+        ThrowIfFailed(current->getParentNode(parent));
+        current = std::move(parent);
+    }
+    return current;
+}
+
 ComPtr<IXMLDOMNode> FindSection(IXMLDOMNode* document, const System::String& namespaceUri) {
     return SelectSingleNode(
         document, FormatQuery(u"xs:validate/xs:namespace[@uri='%s']", namespaceUri).View());

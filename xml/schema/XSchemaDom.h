@@ -40,6 +40,9 @@ bool AttributeIs(IXMLDOMNode* node, std::u16string_view name, std::u16string_vie
 System::String Text(IXMLDOMNode* node);
 // The tag name exactly as written in the document, prefix included.
 System::String TagName(IXMLDOMNode* node);
+// The parent `levels` steps up (1: the parent), or null above the
+// document.
+ComPtr<IXMLDOMNode> Ancestor(IXMLDOMNode* node, int levels);
 
 // The first section "xs:validate/xs:namespace[@uri='...']" of `document`, or
 // null.

@@ -1,6 +1,7 @@
 // XmlXSchemaElementCache: the attributes one element of a schema section
 // takes, by name, with the flags the validator needs. Built once from the
-// schema document (Fill) and only read afterwards, without a lock.
+// schema document (by XSchemaTableBuilder, or by Fill) and only read
+// afterwards, without a lock.
 #pragma once
 
 #include <cstdint>
@@ -22,7 +23,9 @@ public:
 
     // Enters every attribute the element-attributes enumerator yields for
     // the element; the first entry of a name wins, so a direct reference
-    // keeps its flags when a group names the attribute again.
+    // keeps its flags when a group names the attribute again. Queries by
+    // the element's name: the builder's way for the few names unfit for
+    // that.
     void Fill(platform::xml::IXMLDOMDocument2* document, const System::String& namespaceUri,
               const System::String& elementName);
 

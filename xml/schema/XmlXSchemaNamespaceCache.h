@@ -1,6 +1,6 @@
 // XmlXSchemaNamespaceCache: the elements one schema section defines, each
-// with its XmlXSchemaElementCache. Built once from the schema document
-// (Fill) and only read afterwards, without a lock.
+// with its XmlXSchemaElementCache. Built once from the schema document (by
+// XSchemaTableBuilder, or by Fill) and only read afterwards, without a lock.
 #pragma once
 
 #include <string_view>
@@ -15,12 +15,13 @@
 class XmlXSchemaNamespaceCache : public RefObject {
 public:
     // Builds an element cache for every element the section of
-    // `namespaceUri` defines; of two definitions with one name the first
-    // cache is kept (it already holds the attributes of both, since the
-    // attribute queries select by name). Also notes the names of the
-    // attributes the section defines. An allocation that fails raises the
-    // core error "Out of memory (failed to allocate object of type
-    // 'XmlXSchemaElementCache').".
+    // `namespaceUri` defines, with the enumerators' queries by name (the
+    // builder's way for a URI that does not fit a query); of two
+    // definitions with one name the first cache is kept (it already holds
+    // the attributes of both, since the attribute queries select by name).
+    // Also notes the names of the attributes the section defines. An
+    // allocation that fails raises the core error "Out of memory (failed to
+    // allocate object of type 'XmlXSchemaElementCache').".
     void Fill(platform::xml::IXMLDOMDocument2* document, const System::String& namespaceUri);
 
     // The element's cache, or null; the namespace cache keeps it alive.
