@@ -17,6 +17,7 @@
 // - element nesting deeper than kMaxElementDepth (256) levels.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/com/ComObject.h"
@@ -48,12 +49,15 @@ private:
     ComPtr<ISAXErrorHandler> errors_;
     bool namespacePrefixes_ = false;
     std::u16string charset_;
+    std::uint64_t maxInflated_ = 0;  // 0: GzipInput's default
     bool parsing_ = false;
 };
 
 // Converts a "file:" URL (file:///abs/path, file://localhost/abs/path,
-// file:/abs/path, with %XX escapes) or a plain path to a path. Other schemes
-// give E_NOTIMPL; a malformed URL gives E_INVALIDARG.
+// file:/abs/path, with %XX escapes) or a plain path to a path. Schemes count
+// only in lower case: "FILE:///x" and "my:doc.svg" are paths. An "http:" or
+// "https:" URL gives E_NOTIMPL; a malformed "file:" URL gives E_INVALIDARG,
+// with a description naming it (TakeErrorInfo).
 HResult PathFromUrl(std::u16string_view url, std::u16string* path);
 
 }  // namespace platform::xml
