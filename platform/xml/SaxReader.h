@@ -1,8 +1,8 @@
 // The SAX reader component on libxml2's SAX2 push parser.
 //
 // Input is fed to libxml2 in chunks (text converted to UTF-8 piecewise,
-// streams and files read 64 KiB at a time), so memory does not grow with the
-// document. Character data is delivered in runs: consecutive pieces of text
+// streams and files read 64 KiB at a time, gzip-compressed bytes inflated on
+// the way, GzipInput.h), so memory does not grow with the document. Character data is delivered in runs: consecutive pieces of text
 // (including CDATA sections and expanded entities) reach the handler as one
 // characters() call before the next other event.
 //
