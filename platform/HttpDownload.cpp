@@ -30,19 +30,7 @@ std::size_t OnBody(char* data, std::size_t, std::size_t count, void* context) {
 }  // namespace
 
 bool HttpDownload::IsHttpUrl(std::u16string_view url) {
-    const auto startsWith = [url](std::u16string_view scheme) {
-        if (url.size() < scheme.size())
-            return false;
-        for (std::size_t i = 0; i < scheme.size(); ++i) {
-            char16_t c = url[i];
-            if (c >= u'A' && c <= u'Z')
-                c = static_cast<char16_t>(c - u'A' + u'a');
-            if (c != scheme[i])
-                return false;
-        }
-        return true;
-    };
-    return startsWith(u"http:") || startsWith(u"https:");
+    return url.starts_with(u"http:") || url.starts_with(u"https:");
 }
 
 HttpDownload::Result HttpDownload::Get(std::string_view url, const Sink& sink) {

@@ -41,8 +41,9 @@ public:
     // `url` is UTF-8.
     static Result Get(std::string_view url, const Sink& sink);
 
-    // Whether `url` names a document this class fetches (http: or https:,
-    // in any letter case).
+    // Whether `url` names a document this class fetches: it starts with
+    // "http:" or "https:" written in lower case. The load rules read
+    // "HTTP:doc" as a path, so a document path never turns into a request.
     static bool IsHttpUrl(std::u16string_view url);
 };
 

@@ -5,7 +5,7 @@
 set -eu
 
 packages="g++ cmake ninja-build pkg-config libxml2-dev libsqlite3-dev sqlite3
-libcurl4-openssl-dev libgtest-dev libgmock-dev libbenchmark-dev python3 curl"
+libcurl4-openssl-dev zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev python3 curl"
 
 missing=""
 for p in $packages; do

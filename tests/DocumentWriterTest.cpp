@@ -595,10 +595,15 @@ TEST(DocumentWriter, AFailedSaveToFileLeavesTheOldFile) {
             Text(item->content, u"\u0001");
         }
         doc->SetParent(nullptr);
+        // A file that cannot be written is named, with the reason.
         const std::u16string expected =
-            c.unwritableText ? unwritable : u"Error writing file '" + U16(target) + u"'";
-        EXPECT_EQ(ErrorOf([&] { doc->SaveToFile(U16(target).c_str(), nullptr, 0); }), expected)
-            << c.name;
+            c.unwritableText ? unwritable : u"Error writing file '" + U16(target) + u"': ";
+        const std::u16string error =
+            ErrorOf([&] { doc->SaveToFile(U16(target).c_str(), nullptr, 0); });
+        EXPECT_EQ(error.substr(0, expected.size()), expected) << c.name;
+        if (!c.unwritableText) {
+            EXPECT_GT(error.size(), expected.size() + 1) << c.name;
+        }
         EXPECT_EQ(Snapshot(dir.Path()), before) << c.name;
         holder.Reset();
     }

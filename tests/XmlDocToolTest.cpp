@@ -1,14 +1,23 @@
-// The document tool end to end: a real SVG file through xmldoc, with the
-// SVG module loaded next to it and the SVG schema it carries.
+// The document tool end to end: real files through xmldoc, with the SVG
+// module loaded next to it and the SVG schema it carries.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 
 #include "ChildProcess.h"
 #include "HiveEnvironment.h"
+#include "HttpTestServer.h"
+#include "modules/system/RegKey.h"
+#include "services/Settings.h"
 
 namespace {
 
@@ -57,7 +66,9 @@ TEST_F(XmlDocTool, OptionsChangeWhatIsReportedAndWritten) {
     EXPECT_EQ(saved.status, 0) << saved.err;
     EXPECT_EQ(saved.out, "");
     const ChildResult written = Run({"--no-validate", kIcon});
-    EXPECT_EQ(ReadFile(file) + "\n", written.out);
+    // -o writes what standard output gets, line end included.
+    EXPECT_EQ(ReadFile(file), written.out);
+    EXPECT_EQ(written.out.back(), '\n');
 
     // The saved file loads again and saves to the same text.
     const ChildResult again = Run({"--no-validate", file});
@@ -127,6 +138,229 @@ TEST_F(XmlDocTool, FailuresAndUsage) {
     // A failing load reports its error once.
     const ChildResult r = Run({broken});
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+}
+
+// Every failure is one line that says what is wrong, and the status is 1.
+TEST_F(XmlDocTool, EachFailureIsOneLineThatNamesTheReason) {
+    const TempDir& dir = hives.dir;
+    const std::string svgNs = "http://www.w3.org/2000/svg";
+    const std::string noNamespace = dir.Write("plain.svg", "<svg><rect width='1'/></svg>");
+    const std::string unknownRoot = dir.Write("doc.xml", "<doc/>");
+    const std::string empty = dir.Write("empty.svg", "");
+    const std::string text = dir.Write("notes.svg", "some words, not markup\n");
+    const std::string binary = dir.Write("image.svg", std::string("\x89PNG\r\n\x1A\n\0\0", 10));
+    const std::string latin = dir.Write(
+        "latin.svg", "<svg xmlns='http://www.w3.org/2000/svg'><text>caf\xE9</text></svg>");
+    const std::string broken =
+        dir.Write("broken.svg", "<svg xmlns='http://www.w3.org/2000/svg'>\n<g>\n</svg>\n");
+    const std::string twoBindings =
+        dir.Write("prefixes.svg",
+                  "<svg xmlns='http://www.w3.org/2000/svg' xmlns:a='urn:a'><g xmlns:a='urn:b'/>"
+                  "</svg>");
+    std::filesystem::create_directory(dir.File("folder.svg"));
+    const struct {
+        std::vector<std::string> arguments;
+        std::string err;
+    } cases[] = {
+        {{noNamespace},
+         "error: " + noNamespace + ": root element 'svg' has no namespace; try --namespace " +
+             svgNs + "\n"},
+        {{unknownRoot},
+         "error: " + unknownRoot +
+             ": root element 'doc' has no namespace; name one with --namespace URI\n"},
+        {{empty}, "error: " + empty + " (1,1):The document is empty.\n"},
+        {{text}, "error: " + text + " (1,1):The input is not an XML document.\n"},
+        {{binary}, "error: " + binary + " (1,1):The input is not an XML document.\n"},
+        {{latin},
+         "error: " + latin +
+             " (1,50):Input is not proper UTF-8, indicate encoding ! Bytes: 0xE9 0x3C 0x2F "
+             "0x74\n"},
+        {{dir.File("folder.svg")}, "error: '" + dir.File("folder.svg") + "' is a directory.\n"},
+        {{"file://server/icon.svg"},
+         "error: Malformed file URL 'file://server/icon.svg': it names another host.\n"},
+        {{"HTTP://127.0.0.1:9/icon.svg"}, "error: File 'HTTP://127.0.0.1:9/icon.svg' not found.\n"},
+        {{broken},
+         "error: " + broken + " (3,7):Opening and ending tag mismatch: g line 2 and svg\n"},
+        // Raised while the reader calls back, published once.
+        {{twoBindings},
+         "error: " + twoBindings +
+             " (1,75):The same namespace prefix 'a' is mapped to two different namespaces.\n"},
+    };
+    for (const auto& c : cases) {
+        const ChildResult r = Run(c.arguments);
+        EXPECT_EQ(r.status, 1) << c.arguments.back();
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.out, "") << c.arguments.back();
+    }
+}
+
+TEST_F(XmlDocTool, TheOptionsOfTheInputApplyToTheWholeRoad) {
+    const TempDir& dir = hives.dir;
+    // --namespace: the document element and its unprefixed elements, and
+    // the output names the namespace.
+    const std::string noNamespace = dir.Write("plain.svg", "<svg><rect width='1'/></svg>");
+    const ChildResult named =
+        Run({"--namespace", "http://www.w3.org/2000/svg", "--no-validate", noNamespace});
+    EXPECT_EQ(named.status, 0) << named.err;
+    EXPECT_EQ(named.out,
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+              "<svg xmlns=\"http://www.w3.org/2000/svg\"><rect width=\"1\"/></svg>\n");
+
+    // --encoding also reads the start of the document, where the element's
+    // name is found, from a file and from standard input.
+    const std::string latin =
+        dir.Write("latin.svg",
+                  "<?xml version='1.0' encoding='UTF-8'?><!-- caf\xE9 -->"
+                  "<svg xmlns='http://www.w3.org/2000/svg'><text>caf\xE9</text></svg>");
+    const std::string expected = "<text>caf\xC3\xA9</text>";
+    const ChildResult fromFile = Run({"--encoding", "ISO-8859-1", "--no-validate", latin});
+    EXPECT_EQ(fromFile.status, 0) << fromFile.err;
+    EXPECT_NE(fromFile.out.find(expected), std::string::npos) << fromFile.out;
+    const ChildResult fromInput = RunChild(
+        "/bin/sh", {"-c", kXmlDoc + " --encoding ISO-8859-1 --no-validate - < '" + latin + "'"},
+        hives.env);
+    EXPECT_EQ(fromInput.status, 0) << fromInput.err;
+    EXPECT_NE(fromInput.out.find(expected), std::string::npos) << fromInput.out;
+
+    // A relative path with a colon is a path.
+    dir.Write("my:doc.svg", "<svg xmlns='http://www.w3.org/2000/svg'/>");
+    const ChildResult colon = RunChild(
+        "/bin/sh", {"-c", "cd '" + dir.Path().string() + "' && " + kXmlDoc + " my:doc.svg"},
+        hives.env);
+    EXPECT_EQ(colon.status, 0) << colon.err;
+    EXPECT_NE(colon.out.find("<svg xmlns="), std::string::npos) << colon.out;
+}
+
+// An .svgz file (or any gzip-compressed input) reads like the plain file,
+// by path, from standard input and from a server, within the document size
+// the settings allow.
+TEST_F(XmlDocTool, ReadsGzipCompressedInput) {
+    const std::string svgz = hives.dir.File("icon.svgz");
+    ASSERT_EQ(std::system(("gzip -c -n '" + kIcon + "' > '" + svgz + "'").c_str()), 0);
+    const ChildResult plain = Run({"--no-validate", kIcon});
+    ASSERT_EQ(plain.status, 0) << plain.err;
+
+    const ChildResult byPath = Run({"--no-validate", svgz});
+    EXPECT_EQ(byPath.status, 0) << byPath.err;
+    EXPECT_EQ(byPath.out, plain.out);
+    const ChildResult fromInput =
+        RunChild("/bin/sh", {"-c", kXmlDoc + " --no-validate - < '" + svgz + "'"}, hives.env);
+    EXPECT_EQ(fromInput.out, plain.out);
+    httptest::HttpTestServer server(httptest::Reply(httptest::Response("200 OK", ReadFile(svgz))));
+    const ChildResult fromServer = Run({"--no-validate", server.Url("/icon.svgz")});
+    EXPECT_EQ(fromServer.status, 0) << fromServer.err;
+    EXPECT_EQ(fromServer.out, plain.out);
+
+    {
+        RegKey key(RegKey::CurrentUser(), (std::u16string(kSettingsRootPath) + u"LXml").c_str(),
+                   true);
+        ASSERT_TRUE(key.SetDword(u"Max Document Size", 500));
+    }
+    const ChildResult capped = Run({"--no-validate", svgz});
+    EXPECT_EQ(capped.status, 1);
+    EXPECT_EQ(capped.err.rfind("error: " + svgz + " (", 0), 0u) << capped.err;
+    EXPECT_NE(capped.err.find("):The gzip-compressed input inflates to more than 500 bytes.\n"),
+              std::string::npos)
+        << capped.err;
+}
+
+TEST_F(XmlDocTool, OutputInEveryEncodingEndsWithALineEnd) {
+    const std::string latin = hives.dir.Write(
+        "cafe.svg", "<svg xmlns='http://www.w3.org/2000/svg'><text>caf\xC3\xA9</text></svg>");
+    // UTF-16 to standard output: code units throughout, the line end too.
+    const ChildResult utf16 = Run({"--output-encoding", "UTF-16", "--no-validate", latin});
+    EXPECT_EQ(utf16.status, 0) << utf16.err;
+    ASSERT_EQ(utf16.out.size() % 2, 0u);
+    EXPECT_EQ(utf16.out.substr(0, 4), std::string("\xFF\xFE<\0", 4));
+    EXPECT_EQ(utf16.out.substr(utf16.out.size() - 4), std::string(">\0\n\0", 4));
+    EXPECT_NE(utf16.out.find(std::string("c\0a\0f\0\xE9\0", 8)), std::string::npos);
+
+    // --xml (the framework's own attributes kept) in the output encoding.
+    const ChildResult xml =
+        Run({"--xml", "--output-encoding", "ISO-8859-1", "--no-validate", latin});
+    EXPECT_EQ(xml.status, 0) << xml.err;
+    EXPECT_EQ(xml.out.rfind("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n", 0), 0u) << xml.out;
+    EXPECT_NE(xml.out.find("caf\xE9"), std::string::npos) << xml.out;
+    EXPECT_EQ(xml.out.back(), '\n');
+
+    // -o FILE holds the same bytes as standard output.
+    const std::string file = hives.dir.File("out.svg");
+    ASSERT_EQ(Run({"--output-encoding", "UTF-16", "--no-validate", "-o", file, latin}).status, 0);
+    EXPECT_EQ(ReadFile(file), utf16.out);
+
+    // A standard output that cannot be written is a failure.
+    const ChildResult full = RunChild(
+        "/bin/sh", {"-c", kXmlDoc + " --no-validate '" + latin + "' > /dev/full"}, hives.env);
+    EXPECT_EQ(full.status, 1);
+    EXPECT_EQ(full.err, "error: cannot write to standard output: No space left on device\n");
+}
+
+// -o replaces a regular file in one step, and writes anything else where it
+// is: a device stays a device, a FIFO a FIFO, a link a link.
+TEST_F(XmlDocTool, WritesEachKindOfTargetAsWhatItIs) {
+    namespace fs = std::filesystem;
+    const TempDir& dir = hives.dir;
+    const std::string expected = Run({"--no-validate", kIcon}).out;
+    const auto typeOf = [](const std::string& path) { return fs::symlink_status(path).type(); };
+
+    const std::string real = dir.Write("real.svg", "old");
+    fs::permissions(real, fs::perms(0640));
+    fs::create_symlink(real, dir.File("link.svg"));
+    fs::create_symlink("created.svg", dir.File("dangling.svg"));
+    for (const std::string& target : {real, dir.File("link.svg"), dir.File("dangling.svg")}) {
+        const ChildResult r = Run({"--no-validate", "-o", target, kIcon});
+        EXPECT_EQ(r.status, 0) << target << ": " << r.err;
+    }
+    EXPECT_EQ(ReadFile(real), expected);
+    EXPECT_EQ(fs::status(real).permissions(), fs::perms(0640));
+    EXPECT_EQ(typeOf(dir.File("link.svg")), fs::file_type::symlink);
+    EXPECT_EQ(typeOf(dir.File("dangling.svg")), fs::file_type::symlink);
+    EXPECT_EQ(ReadFile(dir.File("created.svg")), expected);
+
+    // A null device. Privileged, on a node of our own: a fault here must not
+    // cost the system its /dev/null. Unprivileged, /dev/null itself.
+    std::string device = "/dev/null";
+    if (::geteuid() == 0) {
+        device = dir.File("null");
+        ASSERT_EQ(::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+    }
+    const ChildResult toDevice = Run({"--no-validate", "-o", device, kIcon});
+    EXPECT_EQ(toDevice.status, 0) << toDevice.err;
+    EXPECT_EQ(typeOf(device), fs::file_type::character);
+    // A full device, likewise: the failed write is reported, the device stays.
+    std::string full = "/dev/full";
+    if (::geteuid() == 0) {
+        full = dir.File("full");
+        ASSERT_EQ(::mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)), 0);
+    }
+    const ChildResult toFull = Run({"--no-validate", "-o", full, kIcon});
+    EXPECT_EQ(toFull.status, 1);
+    EXPECT_EQ(toFull.err,
+              "error: Error writing file '" + full + "': There is not enough space on the disk.\n");
+    EXPECT_EQ(typeOf(full), fs::file_type::character);
+
+    // A FIFO with a reader gets the document; without one the save fails at
+    // once instead of waiting.
+    const std::string fifo = dir.File("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const ChildResult lonely = Run({"--no-validate", "-o", fifo, kIcon});
+    EXPECT_EQ(lonely.status, 1);
+    EXPECT_EQ(lonely.err,
+              "error: Error writing file '" + fifo + "': No process is reading from the FIFO.\n");
+    const ChildResult read =
+        RunChild("/bin/sh",
+                 {"-c", "cat '" + fifo + "' & sleep 0.3; " + kXmlDoc + " --no-validate -o '" +
+                            fifo + "' '" + kIcon + "'; wait"},
+                 hives.env);
+    EXPECT_EQ(read.status, 0) << read.err;
+    EXPECT_EQ(read.out, expected);
+    EXPECT_EQ(typeOf(fifo), fs::file_type::fifo);
+
+    fs::create_directory(dir.File("folder"));
+    const ChildResult folder = Run({"--no-validate", "-o", dir.File("folder"), kIcon});
+    EXPECT_EQ(folder.status, 1);
+    EXPECT_EQ(folder.err,
+              "error: Error writing file '" + dir.File("folder") + "': Is a directory.\n");
 }
 
 TEST_F(XmlDocTool, PrintsWhatTheSchemaSays) {

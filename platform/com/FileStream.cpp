@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/Utf8.h"
+#include "platform/com/ComError.h"
 
 namespace platform::com {
 
@@ -54,6 +55,7 @@ HResult FileStream::Open(std::u16string_view path, FileAccess access, FileDispos
     struct stat info {};
     if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
         ::close(fd);
+        SetErrorInfo(E_ACCESSDENIED, u"It is a directory.");
         return E_ACCESSDENIED;
     }
     if (share == FileShare::kDenyWrite) {

@@ -34,13 +34,35 @@ std::string UniqueSuffix() {
     return suffix;
 }
 
-// The file a symbolic link names, when it can be found.
-std::string Resolve(const std::string& path) {
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
-        return path;
-    char resolved[PATH_MAX];
-    return ::realpath(path.c_str(), resolved) ? std::string(resolved) : path;
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The file a path names once symbolic links are followed, also when the
+// last link names nothing yet: that name is then created rather than the
+// link replaced. False for a chain of links that does not end.
+bool Resolve(std::string& path) {
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+            return true;
+        char resolved[PATH_MAX];
+        if (::realpath(path.c_str(), resolved)) {
+            path = resolved;
+            return true;
+        }
+        // A dangling link: follow it by hand.
+        std::string target(PATH_MAX, '\0');
+        const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+        if (length <= 0)
+            return true;
+        target.resize(static_cast<std::size_t>(length));
+        path = target.front() == '/' ? target : FolderOf(path) + "/" + target;
+    }
+    return false;
 }
 
 // A durable rename needs the folder's entry on disk too; failing to flush
@@ -51,13 +73,6 @@ void SyncFolder(const std::string& folder) {
         ::fsync(fd);
         ::close(fd);
     }
-}
-
-std::string FolderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 }  // namespace
@@ -80,7 +95,9 @@ HResult ReplacementFile::Open(std::u16string_view target) {
     Discard();
     if (target.empty())
         return E_INVALIDARG;
-    target_ = Resolve(ToUtf8(target));
+    target_ = ToUtf8(target);
+    if (!Resolve(target_))
+        return ResultFromErrno(ELOOP);
     const std::size_t slash = target_.rfind('/');
     const std::string name = slash == std::string::npos ? target_ : target_.substr(slash + 1);
     if (name.empty())
@@ -90,7 +107,9 @@ HResult ReplacementFile::Open(std::u16string_view target) {
     bool keepMode = false;
     struct stat info {};
     if (::stat(target_.c_str(), &info) == 0) {
-        if (S_ISDIR(info.st_mode))
+        // Only a regular file is replaced: renaming over a device, a FIFO
+        // or a socket would put a plain file in its place.
+        if (!S_ISREG(info.st_mode))
             return E_ACCESSDENIED;
         // Renaming needs only the folder's permission; a file the caller
         // may not write stays protected as if it were opened for writing.

@@ -23,7 +23,8 @@
 // permission. The new file gets the permission bits (and, where the process
 // may, the owner) of the target it replaces, or those a newly created file
 // gets. A target that is a symbolic link is resolved: the file it names is
-// replaced, the link stays.
+// replaced (or, for a dangling link, created), the link stays. Only regular
+// files are replaced; OutputFile.h writes other kinds of files in place.
 #pragma once
 
 #include <string>
@@ -41,8 +42,8 @@ public:
     ReplacementFile& operator=(const ReplacementFile&) = delete;
     ~ReplacementFile();
 
-    // `target` is a UTF-16 path. A target that is a folder is refused with
-    // E_ACCESSDENIED.
+    // `target` is a UTF-16 path. A target that is a folder, a device, a FIFO
+    // or anything else but a regular file is refused with E_ACCESSDENIED.
     HResult Open(std::u16string_view target);
     // The stream on the new file; none before Open.
     IStream* Stream() const noexcept { return stream_.Get(); }

@@ -35,7 +35,14 @@ std::u16string ErrorText(const xmlError* error) {
     }
     if (text.empty())
         return u"XML parse error";
-    return ToUtf16(text);
+    // A message is one line: some of libxml2's break before their details
+    // ("... indicate encoding !\nBytes: 0xE9 ...").
+    std::string line(text);
+    for (char& c : line) {
+        if (c == '\n' || c == '\r')
+            c = ' ';
+    }
+    return ToUtf16(line);
 }
 
 com::HResult ResultOfError(const xmlError* error) {

@@ -33,7 +33,8 @@ inline const xmlChar* Chars(const std::string& text) {
     return reinterpret_cast<const xmlChar*>(text.c_str());
 }
 
-// The message of a libxml2 error without its trailing line break.
+// The message of a libxml2 error as one line: without its trailing line
+// break, inner line breaks as blanks.
 std::u16string ErrorText(const xmlError* error);
 
 // The result code for a fatal libxml2 error: XML_E_LIMIT for broken limits

@@ -145,12 +145,15 @@ inline constexpr std::u16string_view kFeatureNamespaces = u"http://xml.org/sax/f
 inline constexpr std::u16string_view kFeatureNamespacePrefixes =
     u"http://xml.org/sax/features/namespace-prefixes";
 inline constexpr std::u16string_view kPropertyCharset = u"charset";
+inline constexpr std::u16string_view kPropertyMaxInflatedSize = u"max-inflated-size";
 
 // The SAX reader. Features: kFeatureNamespaces (always true) and
 // kFeatureNamespacePrefixes (default false; also accepted by the short names
-// "namespaces" and "namespace-prefixes"). Property: kPropertyCharset, an
+// "namespaces" and "namespace-prefixes"). Properties: kPropertyCharset, an
 // encoding name that overrides the declared encoding of byte input (streams
-// and files); an empty value removes the override.
+// and files); an empty value removes the override. kPropertyMaxInflatedSize,
+// decimal digits: the most bytes gzip-compressed byte input may inflate to
+// (GzipInput.h); empty or "0" for the default, other text is E_INVALIDARG.
 class ISAXXMLReader : public IUnknown {
 public:
     using Base = IUnknown;

@@ -6,6 +6,7 @@
 #include <libxml/encoding.h>
 #include <libxml/entities.h>
 #include <libxml/parserInternals.h>
+#include <libxml/uri.h>
 #include <libxml/valid.h>
 
 #include <algorithm>
@@ -14,6 +15,8 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/HttpDownload.h"
@@ -23,6 +26,7 @@
 #include "platform/xml/AttributeList.h"
 #include "platform/xml/DefaultContentHandler.h"
 #include "platform/xml/DomDocument.h"
+#include "platform/xml/GzipInput.h"
 #include "platform/xml/LibXml.h"
 #include "platform/xml/StartTagScanner.h"
 #include "platform/xml/Utf16NameCache.h"
@@ -292,7 +296,24 @@ public:
         return true;
     }
 
+    // Byte input (files, streams, transfers) may come gzip-compressed; it is
+    // then inflated, within `maxInflated` bytes (0: the default), before the
+    // parser sees it.
+    void AcceptCompressed(std::uint64_t maxInflated) {
+        input_ = std::make_unique<GzipInput>(maxInflated);
+    }
+
     bool Feed(const char* data, std::size_t size) {
+        if (!input_)
+            return FeedParser(data, size);
+        if (!stopped_ && !input_->Push(std::string_view(data, size), ParserSink()) &&
+            Failed(input_->Error())) {
+            FailInput(input_->Error(), input_->Message());
+        }
+        return !stopped_;
+    }
+
+    bool FeedParser(const char* data, std::size_t size) {
         while (size > 0 && !stopped_) {
             const std::size_t n = std::min(size, kChunkBytes);
             if (!tags_.Scan(std::string_view(data, n))) {
@@ -302,6 +323,8 @@ public:
                       tags_.TagLine(), 0);
                 break;
             }
+            if (!start_.decided)
+                NoteStart(std::string_view(data, n));
             fed_ += n;
             xmlParseChunk(ctxt_, data, static_cast<int>(n), 0);
             data += n;
@@ -311,10 +334,13 @@ public:
     }
 
     HResult Finish() {
+        if (input_ && ctxt_ && !stopped_ && !input_->End(ParserSink()) && Failed(input_->Error()))
+            FailInput(input_->Error(), input_->Message());
         if (ctxt_ && !stopped_)
             xmlParseChunk(ctxt_, nullptr, 0, 1);
         if (ctxt_ && !stopped_ && !ctxt_->wellFormed) {
-            Fatal(XML_E_PARSE, u"The document is not well-formed.", CurrentLine(), CurrentColumn());
+            Fatal(XML_E_PARSE, ExplainFailure(u"The document is not well-formed."), CurrentLine(),
+                  CurrentColumn());
         }
         locator_->Freeze();
         return result_;
@@ -332,6 +358,38 @@ public:
 
 private:
     static xmlSAXHandler* Handler();
+
+    // How the input starts, for a failure that libxml2 words poorly: input
+    // without any markup fails with "Document is empty", an empty file
+    // even with "Extra content at the end of the document".
+    struct Start {
+        bool decided = false;  // a byte other than blanks and a BOM was fed
+        bool markup = false;   // that byte can start XML
+    };
+    void NoteStart(std::string_view bytes) {
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            const auto c = static_cast<unsigned char>(bytes[i]);
+            const bool byteOrderMark =
+                fed_ + i < 3 && (c == 0xEF || c == 0xBB || c == 0xBF || c == 0xFE || c == 0xFF);
+            if (byteOrderMark || c == ' ' || c == '\t' || c == '\r' || c == '\n')
+                continue;
+            // '<' in ASCII, UTF-8 and UTF-16LE; a zero byte starts UTF-16BE
+            // or UTF-32; 0x4C is '<' in EBCDIC.
+            start_ = Start{true, c == '<' || c == 0 || c == 0x4C};
+            return;
+        }
+    }
+    std::u16string ExplainFailure(std::u16string message) const {
+        if (!start_.decided)
+            return u"The document is empty.";
+        if (!start_.markup)
+            return u"The input is not an XML document.";
+        return message;
+    }
+
+    GzipInput::Sink ParserSink() {
+        return [this](std::string_view bytes) { return FeedParser(bytes.data(), bytes.size()); };
+    }
 
     static Session* Of(void* ctx) {
         return static_cast<Session*>(static_cast<xmlParserCtxtPtr>(ctx)->_private);
@@ -457,11 +515,29 @@ private:
         if (uri != uriKey_) {
             uriKey_ = uri;
             uriValue_.clear();
-            if (uri)
-                AppendUtf16(uriValue_, View(uri));
+            AppendUri(uriValue_, uri);
         }
         out.assign(uriValue_);
     }
+
+    // Namespace names that entity references make up, expanded (see
+    // ExpandNamespaces). libxml2 interns namespace names, so the name it
+    // reports is the key.
+    const std::u16string* ExpandedUri(const xmlChar* uri) const {
+        if (expandedUris_.empty() || !uri)
+            return nullptr;
+        const auto found = expandedUris_.find(uri);
+        return found == expandedUris_.end() ? nullptr : &found->second;
+    }
+    void AppendUri(std::u16string& out, const xmlChar* uri) const {
+        if (const std::u16string* expanded = ExpandedUri(uri))
+            out.append(*expanded);
+        else
+            AppendUtf16(out, View(uri));
+    }
+    bool ExpandNamespaces(int count, const xmlChar** namespaces, void* ctx);
+    bool CheckNamespaceName(const xmlChar* prefix, const std::u16string& uri, void* ctx);
+    bool CheckUniqueAttributes(const AttributeList& list, void* ctx);
 
     void AppendAttributeValue(std::u16string& out, std::string_view value, bool inEntity,
                               int nesting, void* ctx);
@@ -477,7 +553,6 @@ private:
     static void OnCharacters(void* ctx, const xmlChar* text, int length);
     static void OnCData(void* ctx, const xmlChar* text, int length);
     void AppendText(std::string_view text, void* ctx);
-    static void OnWhitespace(void* ctx, const xmlChar* text, int length);
     static void OnProcessingInstruction(void* ctx, const xmlChar* target, const xmlChar* data);
     static void OnComment(void* ctx, const xmlChar* text);
     static void OnInternalSubset(void* ctx, const xmlChar* name, const xmlChar* publicId,
@@ -499,6 +574,8 @@ private:
     xmlParserCtxtPtr ctxt_ = nullptr;
     HResult result_ = S_OK;
     bool stopped_ = false;
+    std::unique_ptr<GzipInput> input_;
+    Start start_;
     std::size_t fed_ = 0;
     std::size_t expanded_ = 0;
     int depth_ = 0;
@@ -513,6 +590,7 @@ private:
         }
     };
     std::vector<ElementNames> names_;
+    std::unordered_map<const xmlChar*, std::u16string> expandedUris_;
     const xmlChar* uriKey_ = nullptr;
     std::u16string uriValue_;
     Utf16NameCache names16_;
@@ -568,7 +646,11 @@ xmlSAXHandler* SaxReader::Session::Handler() {
         h.endElementNs = OnEndElement;
         h.characters = OnCharacters;
         h.cdataBlock = OnCData;
-        h.ignorableWhitespace = OnWhitespace;
+        // libxml2 guesses which white space is ignorable from the tree it
+        // would build; inside entity text, where it parses without one, it
+        // guesses wrong and drops real text. The same callback for both
+        // turns the guess off; FlushText decides from the declarations.
+        h.ignorableWhitespace = OnCharacters;
         h.processingInstruction = OnProcessingInstruction;
         h.comment = OnComment;
         h.reference = OnReference;
@@ -613,6 +695,8 @@ void SaxReader::Session::OnStartElement(void* ctx, const xmlChar* localName, con
                  s->CurrentLine(), s->CurrentColumn(), ctx);
         return;
     }
+    if (!s->ExpandNamespaces(nbNamespaces, namespaces, ctx))
+        return;
     // Prefix mappings of this element, remembered for their end events.
     s->prefixCounts_.push_back(nbNamespaces);
     for (int i = 0; i < nbNamespaces; ++i) {
@@ -622,7 +706,7 @@ void SaxReader::Session::OnStartElement(void* ctx, const xmlChar* localName, con
         p.clear();
         AppendUtf16(p, View(namespaces[2 * i]));
         s->scratch_.clear();
-        AppendUtf16(s->scratch_, View(namespaces[2 * i + 1]));
+        s->AppendUri(s->scratch_, namespaces[2 * i + 1]);
         if (!s->Check(s->content_->startPrefixMapping(p, s->scratch_), ctx))
             return;
     }
@@ -637,9 +721,10 @@ void SaxReader::Session::OnStartElement(void* ctx, const xmlChar* localName, con
                 e.qName.push_back(u':');
                 AppendUtf16(e.qName, View(namespaces[2 * i]));
             }
-            AppendUtf16(e.value, View(namespaces[2 * i + 1]));
+            s->AppendUri(e.value, namespaces[2 * i + 1]);
         }
     }
+    bool expandedAttributeUri = false;
     for (int i = 0; i < nbAttributes; ++i) {
         const xmlChar** a = attributes + 5 * i;
         AttributeList::Entry& e = list.Append();
@@ -648,8 +733,12 @@ void SaxReader::Session::OnStartElement(void* ctx, const xmlChar* localName, con
             s->AssignQName(e.qName, a[1], e.localName);
         else
             e.qNameIsLocalName = true;
-        if (a[2])
+        if (const std::u16string* expanded = s->ExpandedUri(a[2])) {
+            e.uri.assign(*expanded);
+            expandedAttributeUri = true;
+        } else if (a[2]) {
             e.uri.assign(s->Name(a[2]));
+        }
         const std::string_view value = View(a[3], static_cast<int>(a[4] - a[3]));
         if (value.find('&') == std::string_view::npos) {
             AppendUtf16(e.value, value);
@@ -663,6 +752,9 @@ void SaxReader::Session::OnStartElement(void* ctx, const xmlChar* localName, con
                 CollapseSpaces(e.value);
         }
     }
+
+    if (expandedAttributeUri && !s->CheckUniqueAttributes(list, ctx))
+        return;
 
     // Names are kept per level for the end event.
     if (static_cast<std::size_t>(s->depth_) > s->names_.size())
@@ -772,15 +864,6 @@ void SaxReader::Session::OnCData(void* ctx, const xmlChar* text, int length) {
     }
     if (s->lexical_ && last)
         s->EndCData(ctx);
-}
-
-void SaxReader::Session::OnWhitespace(void* ctx, const xmlChar* text, int length) {
-    Session* s = Of(ctx);
-    if (!s->FlushText(ctx))
-        return;
-    s->scratch_.clear();
-    AppendUtf16(s->scratch_, View(text, length));
-    s->Check(s->content_->ignorableWhitespace(s->scratch_), ctx);
 }
 
 void SaxReader::Session::OnProcessingInstruction(void* ctx, const xmlChar* target,
@@ -917,6 +1000,14 @@ void SaxReader::Session::OnError(void* userData, xmlErrorPtr error) {
     Session* s = Of(ctx);
     if (!s || s->stopped_)
         return;
+    // A namespace name written with entity references is checked once
+    // expanded (CheckNamespaceName), not as libxml2 sees it.
+    const auto hasReference = [](const char* text) { return text && std::strchr(text, '&'); };
+    if (error->domain == XML_FROM_NAMESPACE &&
+        (error->code == XML_WAR_NS_URI || error->code == XML_WAR_NS_URI_RELATIVE) &&
+        (hasReference(error->str1) || hasReference(error->str2))) {
+        return;
+    }
     const std::u16string message = ErrorText(error);
     // Positions inside entity text are reported at the reference.
     int line = error->line;
@@ -936,7 +1027,7 @@ void SaxReader::Session::OnError(void* userData, xmlErrorPtr error) {
         s->Report(XML_ERR_ERROR, XML_E_PARSE, message, line, column);
         return;
     }
-    s->Fatal(ResultOfError(error), message, line, column, ctx);
+    s->Fatal(ResultOfError(error), s->ExplainFailure(message), line, column, ctx);
 }
 
 void SaxReader::Session::AppendAttributeValue(std::u16string& out, std::string_view value,
@@ -1006,6 +1097,85 @@ void SaxReader::Session::AppendAttributeValue(std::u16string& out, std::string_v
             AppendUtf16(out, value.substr(amp, semi + 1 - amp));
         }
     }
+}
+
+// Without entity substitution libxml2 takes a namespace declaration's value
+// as written: "&ns;" stays a reference and an ampersand reads "&#38;". So
+// the namespace name is expanded here, like any attribute value, and checked
+// as libxml2 checks a literal one (OnError drops its checks of the raw
+// text).
+bool SaxReader::Session::ExpandNamespaces(int count, const xmlChar** namespaces, void* ctx) {
+    for (int i = 0; i < count; ++i) {
+        const xmlChar* raw = namespaces[2 * i + 1];
+        if (!raw || !std::strchr(reinterpret_cast<const char*>(raw), '&'))
+            continue;
+        auto found = expandedUris_.find(raw);
+        if (found == expandedUris_.end()) {
+            std::u16string uri;
+            AppendAttributeValue(uri, View(raw), false, 0, ctx);
+            if (stopped_)
+                return false;
+            found = expandedUris_.emplace(raw, std::move(uri)).first;
+            if (uriKey_ == raw)
+                uriKey_ = nullptr;
+        }
+        if (!CheckNamespaceName(namespaces[2 * i], found->second, ctx))
+            return false;
+    }
+    return true;
+}
+
+bool SaxReader::Session::CheckNamespaceName(const xmlChar* prefix, const std::u16string& uri,
+                                            void* ctx) {
+    static constexpr std::u16string_view kXml = u"http://www.w3.org/XML/1998/namespace";
+    static constexpr std::u16string_view kXmlns = u"http://www.w3.org/2000/xmlns/";
+    const std::u16string declaration =
+        prefix ? u"xmlns:" + std::u16string(Name(prefix)) : std::u16string(u"xmlns");
+    const auto fail = [&](const std::u16string& message) {
+        Fatal(XML_E_PARSE, message, CurrentLine(), CurrentColumn(), ctx);
+        return false;
+    };
+    if (uri == kXmlns)
+        return fail(u"reuse of the xmlns namespace name is forbidden");
+    if (!prefix && uri == kXml)
+        return fail(u"xml namespace URI cannot be the default namespace");
+    if (prefix && uri == kXml && View(prefix) != "xml")
+        return fail(u"xml namespace URI mapped to wrong prefix");
+    if (uri.empty()) {
+        if (prefix)
+            return fail(declaration + u": Empty XML namespace is not allowed");
+        return true;
+    }
+    const std::string utf8 = ToUtf8(uri);
+    xmlURIPtr parsed = xmlParseURI(utf8.c_str());
+    if (!parsed)
+        return fail(declaration + u": '" + uri + u"' is not a valid URI");
+    const bool relative = !parsed->scheme;
+    xmlFreeURI(parsed);
+    if (relative)
+        Report(XML_ERR_WARNING, S_OK, declaration + u": URI " + uri + u" is not absolute",
+               CurrentLine(), CurrentColumn());
+    return true;
+}
+
+// libxml2 compares the namespaces of a tag's attributes by their raw names,
+// so two that differ only until expanded escape its duplicate check.
+bool SaxReader::Session::CheckUniqueAttributes(const AttributeList& list, void* ctx) {
+    std::vector<std::pair<std::u16string_view, std::u16string_view>> names;
+    for (std::size_t i = 0; i < list.Count(); ++i) {
+        const AttributeList::Entry& e = list.At(i);
+        if (!e.uri.empty())
+            names.emplace_back(e.uri, e.localName);
+    }
+    std::sort(names.begin(), names.end());
+    const auto twice = std::adjacent_find(names.begin(), names.end());
+    if (twice == names.end())
+        return true;
+    Fatal(XML_E_PARSE,
+          u"Namespaced Attribute " + std::u16string(twice->second) + u" in '" +
+              std::u16string(twice->first) + u"' redefined",
+          CurrentLine(), CurrentColumn(), ctx);
+    return false;
 }
 
 HResult SaxReader::Session::WalkDocument(xmlDocPtr doc) {
@@ -1244,6 +1414,10 @@ HResult SaxReader::putFeature(std::u16string_view name, bool value) {
 HResult SaxReader::getProperty(std::u16string_view name, std::u16string* value) {
     if (!value)
         return E_POINTER;
+    if (name == kPropertyMaxInflatedSize) {
+        *value = ToUtf16(std::to_string(maxInflated_));
+        return S_OK;
+    }
     if (name != kPropertyCharset)
         return E_INVALIDARG;
     *value = charset_;
@@ -1253,6 +1427,16 @@ HResult SaxReader::getProperty(std::u16string_view name, std::u16string* value) 
 HResult SaxReader::putProperty(std::u16string_view name, std::u16string_view value) {
     if (parsing_)
         return E_UNEXPECTED;
+    if (name == kPropertyMaxInflatedSize) {
+        std::uint64_t bytes = 0;
+        for (const char16_t c : value) {
+            if (c < u'0' || c > u'9' || bytes > (UINT64_MAX - 9) / 10)
+                return E_INVALIDARG;
+            bytes = bytes * 10 + static_cast<std::uint64_t>(c - u'0');
+        }
+        maxInflated_ = bytes;
+        return S_OK;
+    }
     if (name != kPropertyCharset)
         return E_INVALIDARG;
     charset_.assign(value);
@@ -1347,6 +1531,7 @@ HResult SaxReader::parse(IUnknown* source) {
 
     Session session(content.Get(), errors.Get(), namespacePrefixes_, lexical_.Get());
     session.SetSystemId(u"#stream");
+    session.AcceptCompressed(maxInflated_);
     if (session.Begin(std::string(), false, charset_)) {
         std::vector<char> buffer(kChunkBytes);
         for (;;) {
@@ -1373,6 +1558,7 @@ HResult SaxReader::parseURL(std::u16string_view url) {
     const ComPtr<ISAXErrorHandler> errors = errors_;
     Session session(content.Get(), errors.Get(), namespacePrefixes_, lexical_.Get());
     session.SetSystemId(std::u16string(url));
+    session.AcceptCompressed(maxInflated_);
 
     if (HttpDownload::IsHttpUrl(url)) {
         // Parsed as it arrives; the parser's own stop ends the transfer.
@@ -1390,8 +1576,10 @@ HResult SaxReader::parseURL(std::u16string_view url) {
     std::u16string path;
     HResult hr = PathFromUrl(url, &path);
     if (Failed(hr)) {
+        const std::optional<std::u16string> why = com::TakeErrorInfo(hr);
         session.FailInput(
-            hr, u"Cannot load '" + std::u16string(url) + u"': " + com::DescribeResult(hr));
+            hr,
+            why ? *why : u"Cannot load '" + std::u16string(url) + u"': " + com::DescribeResult(hr));
         session.Finish();
         return hr;
     }
@@ -1399,7 +1587,9 @@ HResult SaxReader::parseURL(std::u16string_view url) {
     hr = com::FileStream::Open(path, com::FileAccess::kRead, com::FileDisposition::kOpenExisting,
                                com::FileShare::kDenyNone, stream);
     if (Failed(hr)) {
-        session.FailInput(hr, u"Cannot open '" + path + u"': " + com::DescribeResult(hr));
+        const std::optional<std::u16string> why = com::TakeErrorInfo(hr);
+        session.FailInput(
+            hr, u"Cannot open '" + path + u"': " + (why ? *why : com::DescribeResult(hr)));
         session.Finish();
         return hr;
     }
@@ -1426,32 +1616,32 @@ HResult PathFromUrl(std::u16string_view url, std::u16string* path) {
     path->clear();
     if (url.empty())
         return E_INVALIDARG;
-    // A scheme is letters followed by ':' (a single letter would be a drive).
-    std::size_t colon = url.find(u':');
-    bool hasScheme = colon != std::u16string_view::npos && colon > 1;
-    for (std::size_t i = 0; hasScheme && i < colon; ++i) {
-        const char16_t c = url[i];
-        hasScheme = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-    }
-    if (!hasScheme) {
+    if (HttpDownload::IsHttpUrl(url))
+        return E_NOTIMPL;
+    // Only "file:" in lower case is a URL, as the load rules have it: any
+    // other text, "FILE:///x" or "my:doc.svg", is a path.
+    if (!url.starts_with(u"file:")) {
         path->assign(url);
         return S_OK;
     }
-    if (!EqualsAscii(url.substr(0, colon), u"file"))
-        return E_NOTIMPL;
-    std::u16string_view rest = url.substr(colon + 1);
+    const auto malformed = [url](std::u16string_view reason) {
+        com::SetErrorInfo(E_INVALIDARG, u"Malformed file URL '" + std::u16string(url) + u"': " +
+                                            std::u16string(reason) + u".");
+        return E_INVALIDARG;
+    };
+    std::u16string_view rest = url.substr(5);
     if (rest.substr(0, 2) == u"//") {
         rest.remove_prefix(2);
         const std::size_t slash = rest.find(u'/');
         if (slash == std::u16string_view::npos)
-            return E_INVALIDARG;
+            return malformed(u"it has no path");
         const std::u16string_view host = rest.substr(0, slash);
         if (!host.empty() && !EqualsAscii(host, u"localhost"))
-            return E_INVALIDARG;
+            return malformed(u"it names another host");
         rest.remove_prefix(slash);
     }
     if (rest.empty() || rest.front() != u'/')
-        return E_INVALIDARG;
+        return malformed(u"its path is not absolute");
     // Percent escapes are bytes of the UTF-8 form.
     std::string bytes;
     const std::string utf8 = ToUtf8(rest);
@@ -1460,17 +1650,15 @@ HResult PathFromUrl(std::u16string_view url, std::u16string* path) {
             bytes.push_back(utf8[i]);
             continue;
         }
-        if (i + 2 >= utf8.size())
-            return E_INVALIDARG;
-        const int hi = com::detail::HexValue(utf8[i + 1]);
-        const int lo = com::detail::HexValue(utf8[i + 2]);
+        const int hi = i + 2 < utf8.size() ? com::detail::HexValue(utf8[i + 1]) : -1;
+        const int lo = i + 2 < utf8.size() ? com::detail::HexValue(utf8[i + 2]) : -1;
         if (hi < 0 || lo < 0)
-            return E_INVALIDARG;
+            return malformed(u"'%' does not start an escape");
         bytes.push_back(static_cast<char>(hi * 16 + lo));
         i += 2;
     }
     if (bytes.find('\0') != std::string::npos)
-        return E_INVALIDARG;
+        return malformed(u"it holds a NUL character");
     *path = ToUtf16(bytes);
     return S_OK;
 }

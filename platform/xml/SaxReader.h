@@ -1,8 +1,8 @@
 // The SAX reader component on libxml2's SAX2 push parser.
 //
 // Input is fed to libxml2 in chunks (text converted to UTF-8 piecewise,
-// streams and files read 64 KiB at a time), so memory does not grow with the
-// document. Character data is delivered in runs: consecutive pieces of text
+// streams and files read 64 KiB at a time, gzip-compressed bytes inflated on
+// the way, GzipInput.h), so memory does not grow with the document. Character data is delivered in runs: consecutive pieces of text
 // (including CDATA sections and expanded entities) reach the handler as one
 // characters() call before the next other event. With a lexical handler,
 // comments, CDATA sections and the document type declaration are reported
@@ -20,6 +20,7 @@
 // - element nesting deeper than kMaxElementDepth (256) levels.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/com/ComObject.h"
@@ -54,12 +55,15 @@ private:
     ComPtr<ISAXLexicalHandler> lexical_;
     bool namespacePrefixes_ = false;
     std::u16string charset_;
+    std::uint64_t maxInflated_ = 0;  // 0: GzipInput's default
     bool parsing_ = false;
 };
 
 // Converts a "file:" URL (file:///abs/path, file://localhost/abs/path,
-// file:/abs/path, with %XX escapes) or a plain path to a path. Other schemes
-// give E_NOTIMPL; a malformed URL gives E_INVALIDARG.
+// file:/abs/path, with %XX escapes) or a plain path to a path. Schemes count
+// only in lower case: "FILE:///x" and "my:doc.svg" are paths. An "http:" or
+// "https:" URL gives E_NOTIMPL; a malformed "file:" URL gives E_INVALIDARG,
+// with a description naming it (TakeErrorInfo).
 HResult PathFromUrl(std::u16string_view url, std::u16string* path);
 
 }  // namespace platform::xml

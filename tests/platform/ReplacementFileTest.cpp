@@ -82,6 +82,7 @@ TEST(ReplacementFile, RefusesWhatItCannotReplace) {
     TempDir dir;
     const auto target = dir.Write("doc.xml", "old contents");
     std::filesystem::create_directory(dir.Path() / "folder");
+    ASSERT_EQ(::mkfifo((dir.Path() / "fifo").c_str(), 0600), 0);
     ComPtr<IStream> holder;
     ASSERT_EQ(FileStream::Open(Native(target), FileAccess::kWrite, FileDisposition::kOpenAlways,
                                FileShare::kDenyWrite, holder),
@@ -93,6 +94,7 @@ TEST(ReplacementFile, RefusesWhatItCannotReplace) {
         {target, E_SHARING_VIOLATION},                           // a writer denies writing
         {dir.Path() / "folder", E_ACCESSDENIED},                 // a folder
         {dir.Path() / "missing" / "doc.xml", E_FILE_NOT_FOUND},  // no such folder
+        {dir.Path() / "fifo", E_ACCESSDENIED},                   // not a regular file
         {std::filesystem::path(), E_INVALIDARG},
     };
     for (const auto& c : cases) {
@@ -102,7 +104,8 @@ TEST(ReplacementFile, RefusesWhatItCannotReplace) {
         EXPECT_EQ(file.Commit(), E_UNEXPECTED);
     }
     EXPECT_EQ(ReadFile(target), "old contents");
-    EXPECT_EQ(Entries(dir.Path()), (std::set<std::string>{"doc.xml", "folder"}));
+    EXPECT_EQ(Entries(dir.Path()), (std::set<std::string>{"doc.xml", "fifo", "folder"}));
+    EXPECT_TRUE(std::filesystem::is_fifo(dir.Path() / "fifo"));
     EXPECT_TRUE(std::filesystem::is_empty(dir.Path() / "folder"));
     // Once the other writer is gone, the target can be replaced.
     holder.Reset();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "XmlTestSupport.h"
+#include "platform/com/ComError.h"
 #include "platform/com/FileStream.h"
 #include "platform/com/MemoryStream.h"
 #include "platform/xml/DomInterfaces.h"
@@ -139,7 +140,10 @@ TEST(SaxReader, MalformedInputReportsMessageAndPosition) {
         {"undeclared prefix", "<a>\n <p:b/></a>", 2, "prefix"},
         {"NUL byte", std::string("<a>x\0y</a>", 10), 1, ""},
         {"bad UTF-8", "<?xml version='1.0' encoding='UTF-8'?>\n<a>\xC3\x28</a>", 2, "UTF-8"},
-        {"empty", "", 1, ""},
+        {"empty", "", 1, "The document is empty."},
+        {"blanks", "\xEF\xBB\xBF \n", 2, "The document is empty."},
+        {"text", "hello", 1, "The input is not an XML document."},
+        {"binary", "\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 1, "The input is not an XML document."},
         {"text after root", "<a/>junk", 1, "Extra content"},
         {"undeclared entity", "<a>&nope;</a>", 1, "nope"},
     };
@@ -460,7 +464,10 @@ TEST(SaxReader, UrlsBecomePaths) {
         {u"/tmp/a.xml", S_OK, u"/tmp/a.xml"},
         {u"relative/a.xml", S_OK, u"relative/a.xml"},
         {u"file:///tmp/a%20b.xml", S_OK, u"/tmp/a b.xml"},
-        {u"FILE://localhost/tmp/x.xml", S_OK, u"/tmp/x.xml"},
+        // Schemes count in lower case only; other texts are paths.
+        {u"FILE://localhost/tmp/x.xml", S_OK, u"FILE://localhost/tmp/x.xml"},
+        {u"HTTP://host/x.xml", S_OK, u"HTTP://host/x.xml"},
+        {u"my:doc.svg", S_OK, u"my:doc.svg"},
         {u"file:/tmp/x.xml", S_OK, u"/tmp/x.xml"},
         {u"file:///tmp/%C3%A9.xml", S_OK, u"/tmp/\u00e9.xml"},
         {u"file://server/share/x.xml", E_INVALIDARG, u""},
@@ -472,6 +479,13 @@ TEST(SaxReader, UrlsBecomePaths) {
         std::u16string path;
         EXPECT_EQ(PathFromUrl(c.url, &path), c.result) << U8(c.url);
         EXPECT_EQ(path, c.path) << U8(c.url);
+        // A malformed file: URL is described, by name.
+        const auto why = platform::com::TakeErrorInfo(c.result);
+        EXPECT_EQ(why.has_value(), c.result == E_INVALIDARG) << U8(c.url);
+        if (why) {
+            EXPECT_EQ(why->rfind(u"Malformed file URL '" + std::u16string(c.url) + u"': ", 0), 0u)
+                << U8(*why);
+        }
     }
 }
 
@@ -604,6 +618,145 @@ TEST(SaxReader, WhiteSpaceInDeclaredElementContentIsIgnorable) {
     ReaderRig undeclared;
     ASSERT_EQ(undeclared.reader->parse(u"<a>\n <b/></a>"), S_OK);
     EXPECT_EQ(undeclared.content->events.at(2), "text \n ");
+}
+
+// libxml2 hands namespace declarations over as written when it does not
+// substitute entities; the reader reports the names they stand for, for the
+// declarations and for the elements and attributes in them.
+TEST(SaxReader, NamespaceNamesWrittenWithEntityReferencesAreExpanded) {
+    const std::u16string text =
+        u"<!DOCTYPE s [<!ENTITY ns_s 'urn:s'><!ENTITY ns_x 'http://example.com/x'>"
+        u"<!ENTITY q '?a=1'><!ENTITY none ''><!ENTITY g '<x:g/>'>]>"
+        u"<s xmlns='&ns_s;' xmlns:x='&ns_x;' xmlns:y='urn:y&q;&amp;b=2' x:a='1'>"
+        u"<x:g y:b='2'/>&g;<t xmlns='&none;'/></s>";
+    ReaderRig rig;
+    rig.reader->putFeature(kFeatureNamespacePrefixes, true);
+    ASSERT_EQ(rig.reader->parse(text), S_OK);
+    const Events expected = {
+        "startDocument",
+        "startPrefix =urn:s",
+        "startPrefix x=http://example.com/x",
+        "startPrefix y=urn:y?a=1&b=2",
+        "start {urn:s}s s [{} xmlns=urn:s] [{} xmlns:x=http://example.com/x] "
+        "[{} xmlns:y=urn:y?a=1&b=2] [{http://example.com/x}a x:a=1]",
+        "start {http://example.com/x}g x:g [{urn:y?a=1&b=2}b y:b=2]",
+        "end {http://example.com/x}g x:g",
+        "start {http://example.com/x}g x:g",
+        "end {http://example.com/x}g x:g",
+        "startPrefix =",
+        "start {}t t [{} xmlns=]",
+        "end {}t t",
+        "endPrefix ",
+        "end {urn:s}s s",
+        "endPrefix y",
+        "endPrefix x",
+        "endPrefix ",
+        "endDocument",
+    };
+    EXPECT_EQ(rig.content->events, expected);
+    // libxml2's view of "&ns_s;", a relative URI, is not reported.
+    EXPECT_TRUE(rig.errors->reports.empty()) << rig.errors->reports.front().message;
+}
+
+// The expanded name must be one a literal declaration could give.
+TEST(SaxReader, ANamespaceNameIsCheckedOnceExpanded) {
+    const std::string xmlNs = "http://www.w3.org/XML/1998/namespace";
+    const struct {
+        const char* name;
+        std::string entity;
+        std::string element;
+        const char* message;
+    } cases[] = {
+        {"not a URI", "a b", "<a xmlns:p='&e;'/>", "xmlns:p: 'a b' is not a valid URI"},
+        {"empty for a prefix", "", "<a xmlns:p='&e;'/>",
+         "xmlns:p: Empty XML namespace is not allowed"},
+        {"the XML namespace as the default", xmlNs, "<a xmlns='&e;'/>",
+         "xml namespace URI cannot be the default namespace"},
+        {"the XML namespace for another prefix", xmlNs, "<a xmlns:p='&e;'/>",
+         "xml namespace URI mapped to wrong prefix"},
+        {"the xmlns namespace", "http://www.w3.org/2000/xmlns/", "<a xmlns:p='&e;'/>",
+         "reuse of the xmlns namespace name is forbidden"},
+        {"one attribute twice", "urn:p", "<a xmlns:p='&e;' xmlns:q='urn:p' p:x='1' q:x='2'/>",
+         "Namespaced Attribute x in 'urn:p' redefined"},
+    };
+    for (const auto& c : cases) {
+        ReaderRig rig;
+        const std::string document = "<!DOCTYPE a [<!ENTITY e '" + c.entity + "'>]>" + c.element;
+        EXPECT_EQ(rig.reader->parse(platform::ToUtf16(document)), XML_E_PARSE) << c.name;
+        ASSERT_NE(rig.errors->Fatal(), nullptr) << c.name;
+        EXPECT_EQ(rig.errors->Fatal()->message, c.message) << c.name;
+        EXPECT_EQ(rig.errors->Fatal()->line, 1) << c.name;
+    }
+    // A relative name is worth a warning, as a literal one is.
+    ReaderRig relative;
+    ASSERT_EQ(relative.reader->parse(u"<!DOCTYPE a [<!ENTITY e 'rel'>]><a xmlns='&e;'/>"), S_OK);
+    EXPECT_EQ(relative.content->events.at(2), "start {rel}a a");
+    ASSERT_EQ(relative.errors->reports.size(), 1u);
+    EXPECT_EQ(relative.errors->reports[0].kind, "warning");
+    EXPECT_EQ(relative.errors->reports[0].message, "xmlns: URI rel is not absolute");
+}
+
+// Inside entity text libxml2 takes white space before a tag for ignorable
+// without any declaration saying so; it is text like any other.
+TEST(SaxReader, WhiteSpaceInEntityTextIsKept) {
+    const auto run = [](const std::u16string& declarations) {
+        ReaderRig rig;
+        const std::u16string text =
+            u"<!DOCTYPE g [<!ENTITY r '  <rect/>  <rect/>  '>" + declarations + u"]><g>&r;&r;</g>";
+        EXPECT_EQ(rig.reader->parse(text), S_OK);
+        return rig.content->events;
+    };
+    Events expected = {
+        "startDocument",     "start {}g g",       "text   ",           "start {}rect rect",
+        "end {}rect rect",   "text   ",           "start {}rect rect", "end {}rect rect",
+        "text     ",         "start {}rect rect", "end {}rect rect",   "text   ",
+        "start {}rect rect", "end {}rect rect",   "text   ",           "end {}g g",
+        "endDocument",
+    };
+    EXPECT_EQ(run(u""), expected);
+    // Declared element content makes the same runs ignorable.
+    for (std::string& event : expected) {
+        if (event.rfind("text ", 0) == 0)
+            event.replace(0, 4, "whitespace");
+    }
+    EXPECT_EQ(run(u"<!ELEMENT g (rect)*><!ELEMENT rect EMPTY>"), expected);
+}
+
+TEST(SaxReader, GzipCompressedBytesAreReadInflated) {
+    const std::string document = "<a xmlns='urn:a'><b n='1'>text</b></a>";
+    const std::string compressed = Gzip(document);
+    ASSERT_FALSE(compressed.empty());
+    ReaderRig plain;
+    ASSERT_EQ(plain.reader->parse(platform::com::MemoryStream::Create(document).Get()), S_OK);
+
+    TempDir dir;
+    const auto file = dir.Write("doc.svgz", compressed);
+    ReaderRig fromStream, fromPath;
+    ASSERT_EQ(fromStream.reader->parse(platform::com::MemoryStream::Create(compressed).Get()),
+              S_OK);
+    ASSERT_EQ(fromPath.reader->parseURL(platform::ToUtf16(file.string())), S_OK);
+    EXPECT_EQ(fromStream.content->events, plain.content->events);
+    EXPECT_EQ(fromPath.content->events, plain.content->events);
+
+    // The bound of inflated bytes is a property.
+    ReaderRig limited;
+    ASSERT_EQ(limited.reader->putProperty(kPropertyMaxInflatedSize, u"10"), S_OK);
+    std::u16string value;
+    limited.reader->getProperty(kPropertyMaxInflatedSize, &value);
+    EXPECT_EQ(value, u"10");
+    EXPECT_EQ(limited.reader->parseURL(platform::ToUtf16(file.string())),
+              platform::com::XML_E_LIMIT);
+    ASSERT_NE(limited.errors->Fatal(), nullptr);
+    EXPECT_EQ(limited.errors->Fatal()->message,
+              "The gzip-compressed input inflates to more than 10 bytes.");
+    EXPECT_EQ(limited.reader->putProperty(kPropertyMaxInflatedSize, u"ten"), E_INVALIDARG);
+
+    ReaderRig truncated;
+    EXPECT_EQ(truncated.reader->parse(
+                  platform::com::MemoryStream::Create(compressed.substr(0, 20)).Get()),
+              XML_E_PARSE);
+    ASSERT_NE(truncated.errors->Fatal(), nullptr);
+    EXPECT_EQ(truncated.errors->Fatal()->message, "The gzip-compressed input is truncated.");
 }
 
 }  // namespace

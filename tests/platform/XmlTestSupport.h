@@ -4,6 +4,7 @@
 
 #include <stdlib.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -196,6 +197,16 @@ private:
 inline std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// `bytes` compressed by the gzip program, as an .svgz file holds them.
+inline std::string Gzip(const std::string& bytes) {
+    TempDir dir;
+    const auto file = dir.Write("data", bytes);
+    const std::string command = "gzip -n -f '" + file.string() + "'";
+    if (std::system(command.c_str()) != 0)
+        return {};
+    return ReadFile(file.string() + ".gz");
 }
 
 }  // namespace xmltest

@@ -21,6 +21,13 @@ std::optional<XmlDocOptions> ParseXmlDocOptions(const std::vector<std::string>& 
         } else if (argument == "--encoding") {
             if (!value(options.encoding))
                 return std::nullopt;
+        } else if (argument == "--namespace") {
+            if (!value(options.namespaceUri))
+                return std::nullopt;
+            if (options.namespaceUri->empty()) {
+                error = "--namespace needs a namespace URI";
+                return std::nullopt;
+            }
         } else if (argument == "--output-encoding") {
             if (!value(options.outputEncoding))
                 return std::nullopt;
@@ -88,6 +95,9 @@ const char* XmlDocUsage() {
            "  --indent                indent the output\n"
            "  --keep-unknown          keep known elements nested in unknown ones\n"
            "  --encoding NAME         read the input in this encoding, whatever it declares\n"
+           "  --namespace URI         load a document element that has no namespace as one\n"
+           "                          of URI (its unprefixed elements too); the output then\n"
+           "                          declares URI\n"
            "  --output-encoding NAME  write the output in this encoding (default UTF-8)\n"
            "  --xml                   write the indented text form, framework attributes too\n"
            "  --noout                 load and report only\n"
@@ -100,6 +110,10 @@ const char* XmlDocUsage() {
            "                          root elements, the elements of URI, or the children\n"
            "                          and attributes of ELEMENT\n"
            "  --help, --version\n"
+           "\n"
+           "FILE may be compressed with gzip (.svgz). Standard output and -o FILE end\n"
+           "with a line end; -o replaces a regular file in one step and writes a device\n"
+           "or a FIFO in place.\n"
            "\n"
            "Exit status: 0 when the document was loaded and written (warnings allowed),\n"
            "1 when loading or saving failed, 2 for a usage error.\n";

@@ -11,6 +11,8 @@ struct XmlDocOptions {
     bool indent = false;
     bool keepUnknown = false;
     std::optional<std::string> encoding;
+    // The namespace of a document element written without one.
+    std::optional<std::string> namespaceUri;
     std::optional<std::string> outputEncoding;
     bool xmlForm = false;
     bool noOutput = false;

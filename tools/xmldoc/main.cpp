@@ -2,23 +2,31 @@
 // writes it again; the warnings and errors of the load go to standard error.
 // See XmlDocUsage() for the options, docs/xmldoc.md for the road a document
 // travels.
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <iostream>
 #include <iterator>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "modules/system/Application.h"
 #include "modules/system/Exception.h"
+#include "platform/SystemError.h"
 #include "platform/Utf8.h"
 #include "platform/com/ComError.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/MemoryStream.h"
+#include "platform/com/OutputFile.h"
 #include "platform/xml/DefaultContentHandler.h"
 #include "services/ECoreException.h"
 #include "tools/xmldoc/XmlDocOptions.h"
+#include "xml/io/DocumentWriter.h"
 #include "xml/io/LoaderSettings.h"
 #include "xml/io/NamespaceRegistry.h"
+#include "xml/io/NamespaceScope.h"
 #include "xml/io/ParserFactory.h"
 #include "xml/io/SAXErrorHandler.h"
 #include "xml/model/XmlNamespace.h"
@@ -39,6 +47,7 @@ using platform::com::HResult;
 constexpr const char* kVersion = "xmldoc (corekit) 0.1.0";
 constexpr std::u16string_view kNoFurtherSchema =
     u"Error loading validation schema; resource not found.";
+constexpr std::u16string_view kParseAborted = u"System::Exception occured, parsing will abort.";
 
 std::string U8(std::u16string_view text) {
     return platform::ToUtf8(text);
@@ -48,28 +57,54 @@ std::string U8(const System::String& text) {
 }
 
 // Every error and warning (and, with --trace, every trace) on standard
-// error, one line each.
+// error, one line each, one line per failure.
 class ConsoleListener : public System::MessageListener {
 public:
     explicit ConsoleListener(bool traces) : traces_(traces) {}
 
     void ReceiveMessage(std::int32_t kind, System::String text) override {
-        const char* label = kind == 1 ? "error" : kind == 2 ? "warning" : "trace";
         if (kind == 0 || (kind == 3 && !traces_))
             return;
         // The tool carries one schema document, as resource 103; that the
         // store finds none under 104 to 108 is no news to its user.
         if (text.View() == kNoFurtherSchema)
             return;
-        std::fprintf(stderr, "%s: %s\n", label, U8(text).c_str());
-        std::fflush(stderr);
+        // An error raised while the reader calls back is published where it
+        // is raised, then once more by the load with the document's position,
+        // with this warning in between: only the last one is printed.
+        if (kind == 2 && text.View() == kParseAborted) {
+            pending_.reset();
+            return;
+        }
+        Flush();
+        if (kind == 1) {
+            pending_ = U8(text);
+            return;
+        }
+        Print(kind == 2 ? "warning" : "trace", U8(text));
     }
     bool WantsKind(std::int32_t kind) override {
         return kind == 1 || kind == 2 || (kind == 3 && traces_);
     }
 
+    // The tool's own error lines, in order with the published ones.
+    void Error(const std::string& text) {
+        Flush();
+        Print("error", text);
+    }
+    void Flush() {
+        if (pending_)
+            Print("error", *std::exchange(pending_, std::nullopt));
+    }
+
 private:
+    static void Print(const char* label, const std::string& text) {
+        std::fprintf(stderr, "%s: %s\n", label, text.c_str());
+        std::fflush(stderr);
+    }
+
     bool traces_;
+    std::optional<std::string> pending_;
 };
 
 // Reads the document element's name and stops the parse there.
@@ -94,68 +129,174 @@ struct Input {
     std::string bytes;
 
     bool FromStandardInput() const { return pathOrUrl.empty(); }
+    // The name loads give the document in their messages.
+    std::string Name() const { return FromStandardInput() ? "#stream" : U8(pathOrUrl); }
 };
 
-// The object of the class that the document element names, or null (with
-// the reason published or printed).
-SmartPtr<XmlObject> MakeRoot(const Input& input) {
-    const ComPtr<RootPeek> peek(new RootPeek);
-    {
-        const ComPtr<platform::xml::ISAXXMLReader> reader = CreateSaxReader();
-        const ComPtr<SAXErrorHandler> errors(new SAXErrorHandler);
-        reader->putContentHandler(peek.Get());
-        reader->putErrorHandler(errors.Get());
-        if (input.FromStandardInput())
-            reader->parse(platform::com::MemoryStream::Create(input.bytes).Get());
-        else
-            reader->parseURL(input.pathOrUrl);
-    }
-    if (!peek->found)
-        return nullptr;
-    XmlNamespace* ns = LookupNamespace(System::String(peek->namespaceUri));
-    XmlObject* root = ns ? ns->CreateObject(nullptr, peek->name) : nullptr;
-    if (!root)
-        std::fprintf(stderr, "error: no element class for '%s' in the namespace '%s'\n",
-                     U8(peek->name).c_str(), U8(peek->namespaceUri).c_str());
-    return SmartPtr<XmlObject>(root);
+std::optional<std::u16string> Utf16(const std::optional<std::string>& text) {
+    if (!text)
+        return std::nullopt;
+    return platform::ToUtf16(*text);
 }
 
+const char16_t* Argument(const std::optional<std::u16string>& text) {
+    return text ? text->c_str() : nullptr;
+}
+
+// The document element's namespace URI and local name, read with the
+// encoding the load will use; `found` is false when the reader did not get
+// that far.
+ComPtr<RootPeek> PeekRoot(const Input& input, const XmlDocOptions& options) {
+    const ComPtr<RootPeek> peek(new RootPeek);
+    const ComPtr<platform::xml::ISAXXMLReader> reader = CreateSaxReader();
+    const ComPtr<SAXErrorHandler> errors(new SAXErrorHandler);
+    reader->putContentHandler(peek.Get());
+    reader->putErrorHandler(errors.Get());
+    if (const auto encoding = Utf16(options.encoding))
+        reader->putProperty(platform::xml::kPropertyCharset, *encoding);
+    if (input.FromStandardInput())
+        reader->parse(platform::com::MemoryStream::Create(input.bytes).Get());
+    else
+        reader->parseURL(input.pathOrUrl);
+    return peek;
+}
+
+// Takes any document without a word about its elements: a load into it
+// reports only what the input check and the reader find wrong.
+class DocumentProbe final : public XmlObject {
+public:
+    platform::xml::ISAXContentHandler* CreateContentHandler(const System::String&,
+                                                            platform::xml::ISAXErrorHandler*,
+                                                            XSchemaValidator*, bool) override {
+        auto* handler = new platform::com::ComObject<platform::xml::DefaultContentHandler>;
+        handler->AddRef();
+        return handler;
+    }
+};
+
 void Load(XmlObject& root, const Input& input, const XmlDocOptions& options) {
-    const std::u16string encoding = options.encoding ? platform::ToUtf16(*options.encoding) : u"";
-    const char16_t* encodingArgument = options.encoding ? encoding.c_str() : nullptr;
+    const auto encoding = Utf16(options.encoding);
     const std::int32_t flags = options.keepUnknown ? 1 : 0;
     if (input.FromStandardInput())
         root.LoadFromStream(platform::com::MemoryStream::Create(input.bytes).Get(),
-                            encodingArgument, flags);
+                            Argument(encoding), flags);
     else
-        root.LoadFromFile(input.pathOrUrl.c_str(), encodingArgument, flags);
+        root.LoadFromFile(input.pathOrUrl.c_str(), Argument(encoding), flags);
 }
 
-void Save(XmlObject& root, const XmlDocOptions& options) {
+// The namespaces whose schema names `localName` as their document element.
+std::vector<std::string> NamespacesWithRoot(std::u16string_view localName) {
+    std::vector<std::string> found;
+    const auto roots = CreateXSchema()->GetRootElements();
+    while (roots->MoveNext()) {
+        const std::string uri = U8(roots->GetNamespace());
+        if (roots->GetName().View() == localName &&
+            std::find(found.begin(), found.end(), uri) == found.end())
+            found.push_back(uri);
+    }
+    return found;
+}
+
+// The object of the class that the document element names, or null after
+// the reason was printed.
+SmartPtr<XmlObject> MakeRoot(const Input& input, const XmlDocOptions& options,
+                             ConsoleListener& console) {
+    const ComPtr<RootPeek> peek = PeekRoot(input, options);
+    if (!peek->found) {
+        // No document element to go by: a load that looks at nothing but
+        // the input reports why (a missing file, a syntax error) as every
+        // load does.
+        SmartPtr<XmlObject> probe(new DocumentProbe);
+        Load(*probe, input, options);
+        console.Error(input.Name() + ": the document has no document element");
+        return nullptr;
+    }
+    std::u16string uri = peek->namespaceUri;
+    if (uri.empty()) {
+        if (!options.namespaceUri) {
+            std::string text =
+                input.Name() + ": root element '" + U8(peek->name) + "' has no namespace";
+            const std::vector<std::string> known = NamespacesWithRoot(peek->name);
+            text += known.size() == 1 ? "; try --namespace " + known.front()
+                                      : "; name one with --namespace URI";
+            console.Error(text);
+            return nullptr;
+        }
+        uri = platform::ToUtf16(*options.namespaceUri);
+    }
+    XmlNamespace* ns = LookupNamespace(System::String(uri));
+    XmlObject* root = ns ? ns->CreateObject(nullptr, peek->name) : nullptr;
+    if (!root) {
+        console.Error(input.Name() + ": no element class for '" + U8(peek->name) +
+                      "' in the namespace '" + U8(uri) + "'");
+    }
+    return SmartPtr<XmlObject>(root);
+}
+
+// Writes the document to `output` as SaveToStream does (GetXml's form with
+// --xml: indented, the framework's own attributes kept), in the output
+// encoding, and ends it with a line end in that encoding too.
+void WriteOutput(XmlObject& root, platform::com::IStream* output, const XmlDocOptions& options) {
+    const ComPtr<platform::xml::IMXWriter> writer = CreateXmlWriter();
+    ComPtr<platform::xml::ISAXContentHandler> handler;
+    platform::com::ThrowIfFailed(writer.As(handler));
+    const ComPtr<platform::xml::IMXAttributes> attributes = CreateSaxAttributes();
+    platform::com::ThrowIfFailed(writer->putOutput(output));
+    platform::com::ThrowIfFailed(writer->putIndent(options.indent || options.xmlForm));
+    if (options.outputEncoding && !options.outputEncoding->empty())
+        platform::com::ThrowIfFailed(
+            writer->putEncoding(platform::ToUtf16(*options.outputEncoding)));
+    NamespaceScope scope;
+    if (!options.xmlForm)
+        scope.OmitNamespace(kFrameworkNamespaceUri);
+    // The writer takes a document started inside an open one as part of
+    // it, so the line end after the document element lands in the same
+    // output, encoded like the rest.
+    platform::com::ThrowIfFailed(handler->startDocument());
+    WriteDocument(root, handler.Get(), attributes.Get(), scope);
+    platform::com::ThrowIfFailed(handler->characters(u"\n"));
+    platform::com::ThrowIfFailed(handler->endDocument());
+}
+
+// -o FILE: a regular file is replaced once the document is written whole;
+// a device or a FIFO is written in place (platform/com/OutputFile.h).
+bool SaveToOutputFile(XmlObject& root, const std::string& path, const XmlDocOptions& options,
+                      ConsoleListener& console) {
+    const auto fail = [&](platform::com::HResult result) {
+        const auto why = platform::com::TakeErrorInfo(result);
+        console.Error("Error writing file '" + path +
+                      "': " + U8(why ? *why : platform::com::DescribeResult(result)));
+        return false;
+    };
+    platform::com::OutputFile file;
+    if (const auto result = file.Open(platform::ToUtf16(path)); platform::com::Failed(result))
+        return fail(result);
+    try {
+        WriteOutput(root, file.Stream(), options);
+    } catch (const platform::com::ComError& error) {
+        console.Error("Error writing file '" + path + "': " + U8(error.ErrorMessage()));
+        return false;
+    }
+    if (const auto result = file.Commit(); platform::com::Failed(result))
+        return fail(result);
+    return true;
+}
+
+bool Save(XmlObject& root, const XmlDocOptions& options, ConsoleListener& console) {
     if (options.noOutput)
-        return;
-    const std::u16string encoding =
-        options.outputEncoding ? platform::ToUtf16(*options.outputEncoding) : u"";
-    const char16_t* encodingArgument = options.outputEncoding ? encoding.c_str() : nullptr;
-    const std::int32_t flags = options.indent ? 1 : 0;
-    if (options.outputFile) {
-        root.SaveToFile(platform::ToUtf16(*options.outputFile).c_str(), encodingArgument, flags);
-        return;
-    }
-    if (options.xmlForm) {
-        System::String text;
-        root.GetXml(text);
-        std::fputs(U8(text).c_str(), stdout);
-        std::fputc('\n', stdout);
-        return;
-    }
+        return true;
+    if (options.outputFile)
+        return SaveToOutputFile(root, *options.outputFile, options, console);
     const auto stream = platform::com::MemoryStream::Create();
-    root.SaveToStream(stream.Get(), encodingArgument, flags);
+    WriteOutput(root, stream.Get(), options);
     const std::string bytes = stream->Contents();
-    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
-    // Text ends with a line end on a terminal; the file form (-o) is the
-    // document alone.
-    std::fputc('\n', stdout);
+    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() ||
+        std::fflush(stdout) != 0) {
+        const int error = errno;
+        console.Error("cannot write to standard output: " + platform::SystemErrorText(error));
+        return false;
+    }
+    return true;
 }
 
 // --schema: what the embedded schema documents say.
@@ -211,7 +352,7 @@ int PrintSchema(const XmlDocOptions& options) {
     return 0;
 }
 
-int Run(const XmlDocOptions& options) {
+int Run(const XmlDocOptions& options, ConsoleListener& console) {
     if (options.validate)
         LoaderSettings::OverrideValidation(*options.validate);
     if (options.trace) {
@@ -227,17 +368,11 @@ int Run(const XmlDocOptions& options) {
     else
         input.pathOrUrl = platform::ToUtf16(options.input);
 
-    SmartPtr<XmlObject> root = MakeRoot(input);
-    if (!root) {
-        // No document element to go by: a load into a plain object reports
-        // why (a missing file, a syntax error) as every load does.
-        root = new XmlObject;
-        Load(*root, input, options);
+    const SmartPtr<XmlObject> root = MakeRoot(input, options, console);
+    if (!root)
         return 1;
-    }
     Load(*root, input, options);
-    Save(*root, options);
-    return 0;
+    return Save(*root, options, console) ? 0 : 1;
 }
 
 }  // namespace
@@ -263,16 +398,20 @@ int main(int argc, char** argv) {
     System::AddMessageListener(listener.Get());
     int status = 1;
     try {
-        status = Run(*options);
+        status = Run(*options, *listener);
     } catch (const System::Exception&) {
         // Core errors and the base library's exceptions were published (and
         // so printed) when they were raised.
     } catch (const platform::com::ComError& failure) {
-        std::fprintf(stderr, "error: %s\n", U8(failure.ErrorMessage()).c_str());
+        listener->Error(U8(failure.ErrorMessage()));
     } catch (const std::exception& failure) {
-        std::fprintf(stderr, "error: %s\n", failure.what());
+        listener->Error(failure.what());
     }
-    std::fflush(stdout);
+    if (std::fflush(stdout) != 0 && status == 0) {
+        listener->Error("cannot write to standard output: " + platform::SystemErrorText(errno));
+        status = 1;
+    }
+    listener->Flush();
     System::RemoveMessageListener(listener.Get());
     return status;
 }

@@ -11,7 +11,8 @@ extern const bool traceValidationTime;
 // attributes against the schemas.
 extern const bool enableValidation;
 // "LXml" / "Max Document Size", default 0: non-zero makes the object
-// factories and text appends report document sizes to the root object.
+// factories and text appends report document sizes to the root object, and
+// bounds the bytes gzip-compressed input may inflate to.
 extern const std::uint32_t maxDocumentSize;
 
 // What loads use: the start-up values, unless the program overrode them for

@@ -28,28 +28,31 @@ namespace {
 
 enum class Source { kFile, kText, kStream, kInnerText };
 
-bool PathExists(std::u16string_view path) {
+// A path must name something, and not a folder.
+void CheckPath(std::u16string_view path) {
     std::error_code ignored;
-    return std::filesystem::exists(std::filesystem::path(platform::ToUtf8(path)), ignored);
+    const std::filesystem::file_status status =
+        std::filesystem::status(std::filesystem::path(platform::ToUtf8(path)), ignored);
+    if (!std::filesystem::exists(status))
+        RaiseCoreError(u"File '%s' not found.", path);
+    if (std::filesystem::is_directory(status))
+        RaiseCoreError(u"'%s' is a directory.", path);
 }
 
 // Before any parser object exists: an http: or https: URL passes (the
 // reader fetches it), a file: URL must name a file that exists and opens, a
-// path must exist.
+// path must exist. Schemes count in lower case only: "HTTP:x" is a path.
 void CheckInput(std::u16string_view pathOrUrl) {
     if (platform::HttpDownload::IsHttpUrl(pathOrUrl))
         return;
     if (pathOrUrl.starts_with(u"file:")) {
         std::u16string path;
         ThrowIfFailed(platform::xml::PathFromUrl(pathOrUrl, &path));
-        const System::String converted(path);
-        if (!PathExists(path))
-            RaiseCoreError(u"File '%s' not found.", converted);
-        CheckInputFileReadable(converted);
+        CheckPath(path);
+        CheckInputFileReadable(System::String(path));
         return;
     }
-    if (!PathExists(pathOrUrl))
-        RaiseCoreError(u"File '%s' not found.", pathOrUrl);
+    CheckPath(pathOrUrl);
 }
 
 [[noreturn]] void RaiseLoadError(Source source, const System::String& documentName,
@@ -98,6 +101,12 @@ void Load(XmlObject& root, Source source, const char16_t* input, platform::com::
         ComPtr<platform::xml::ISAXLexicalHandler> lexical;
         if (platform::com::Succeeded(handler.As(lexical)))
             ThrowIfFailed(reader->putLexicalHandler(lexical.Get()));
+        // Compressed input may inflate to no more than a document may take;
+        // a reader that does not know the property keeps its own bound.
+        if (LoaderSettings::maxDocumentSize != 0) {
+            reader->putProperty(platform::xml::kPropertyMaxInflatedSize,
+                                platform::ToUtf16(std::to_string(LoaderSettings::maxDocumentSize)));
+        }
         if (source != Source::kInnerText && encoding) {
             if (IsVersion4Reader())
                 ThrowIfFailed(reader->putProperty(platform::xml::kPropertyCharset, encoding));

@@ -7,13 +7,15 @@
 // of its code. The file, stream and plain text forms leave out attributes
 // of the framework's own namespace; GetXml keeps them.
 //
-// SaveToFile writes into a new file beside the target and puts it in the
-// target's place only once the whole document is written, so a failed save
-// leaves the old file as it was (platform/com/ReplacementFile.h).
+// SaveToFile writes a regular file into a new file beside it and puts that
+// in its place only once the whole document is written, so a failed save
+// leaves the old file as it was; a device or a FIFO is written where it is,
+// never replaced (platform/com/OutputFile.h).
+#include <optional>
 #include <string>
 
 #include "platform/com/ComError.h"
-#include "platform/com/ReplacementFile.h"
+#include "platform/com/OutputFile.h"
 #include "services/CoreError.h"
 #include "xml/io/DocumentWriter.h"
 #include "xml/io/NamespaceScope.h"
@@ -69,6 +71,16 @@ System::String TextOutput(IMXWriter& writer) {
     RaiseCoreError(u"%s", error.ErrorMessage());
 }
 
+// "Error writing file" with the reason the file could not be opened or put
+// in place.
+void RaiseIfFileFailed(const char16_t* path, platform::com::HResult result) {
+    if (platform::com::Succeeded(result))
+        return;
+    const std::optional<std::u16string> why = platform::com::TakeErrorInfo(result);
+    RaiseCoreError(u"Error writing file '%s': %s", path,
+                   why ? *why : platform::com::DescribeResult(result));
+}
+
 }  // namespace
 
 void XmlObject::SaveToString(System::String& text, std::int32_t options) {
@@ -84,11 +96,12 @@ void XmlObject::SaveToString(System::String& text, std::int32_t options) {
 }
 
 void XmlObject::SaveToFile(const char16_t* path, const char16_t* encoding, std::int32_t options) {
-    platform::com::ReplacementFile file;
+    platform::com::OutputFile file;
     try {
         const Writer writer = CreateWriter();
-        if (!path || platform::com::Failed(file.Open(path)))
+        if (!path)
             RaiseCoreError(u"Error writing file '%s'", path);
+        RaiseIfFileFailed(path, file.Open(path));
         ThrowIfFailed(writer.writer->putOutput(file.Stream()));
         ThrowIfFailed(writer.writer->putIndent((options & kSaveIndent) != 0));
         SetEncoding(*writer.writer, encoding);
@@ -96,8 +109,7 @@ void XmlObject::SaveToFile(const char16_t* path, const char16_t* encoding, std::
     } catch (const ComError& error) {
         RaiseSaveError(error);
     }
-    if (platform::com::Failed(file.Commit()))
-        RaiseCoreError(u"Error writing file '%s'", path);
+    RaiseIfFileFailed(path, file.Commit());
 }
 
 void XmlObject::SaveToStream(platform::com::IUnknown* stream, const char16_t* encoding,

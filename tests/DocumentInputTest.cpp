@@ -1,0 +1,136 @@
+// What a load reads as real documents bring it: gzip-compressed SVG by
+// path, stream and HTTP; namespace names and white space that come from
+// entities; input that is no document at all, named as such.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "HttpTestServer.h"
+#include "TempDir.h"
+#include "platform/Utf8.h"
+#include "platform/com/ComError.h"
+#include "platform/com/FileStream.h"
+#include "services/ECoreException.h"
+#include "xml/io/NamespaceRegistry.h"
+#include "xml/model/XmlNamespace.h"
+#include "xml/model/XmlObject.h"
+
+namespace {
+
+using httptest::HttpTestServer;
+using httptest::Reply;
+using httptest::Response;
+
+const std::string kIcon = std::string(COREKIT_SOURCE_DIR) + "/examples/icon.svg";
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+SmartPtr<XmlObject> NewSvg() {
+    XmlNamespace* svg = LookupNamespace(System::String(u"http://www.w3.org/2000/svg"));
+    return SmartPtr<XmlObject>(svg ? svg->CreateObject(nullptr, u"svg") : nullptr);
+}
+
+std::string Saved(XmlObject& root) {
+    System::String text;
+    root.SaveToString(text, 0);
+    return platform::ToUtf8(text.View());
+}
+
+// The document loaded from a path or URL and saved again, or the error.
+std::string LoadFile(const std::string& pathOrUrl) {
+    SmartPtr<XmlObject> svg = NewSvg();
+    try {
+        svg->LoadFromFile(platform::ToUtf16(pathOrUrl).c_str(), nullptr, 0);
+    } catch (const ECoreException& error) {
+        return "error: " + platform::ToUtf8(error.GetMessageText());
+    } catch (const platform::com::ComError& error) {
+        return "component error: " + platform::ToUtf8(error.ErrorMessage());
+    }
+    return Saved(*svg);
+}
+
+TEST(DocumentInput, CompressedSvgLoadsLikeThePlainFileByPathStreamAndHttp) {
+    TempDir dir;
+    const std::string svgz = dir.File("icon.svgz");
+    ASSERT_EQ(std::system(("gzip -c -n '" + kIcon + "' > '" + svgz + "'").c_str()), 0);
+    const std::string compressed = ReadFile(svgz);
+    ASSERT_EQ(compressed.substr(0, 2), "\x1F\x8B");
+    const std::string plain = LoadFile(kIcon);
+    ASSERT_EQ(plain.rfind("<svg ", 0), 0u) << plain;
+
+    EXPECT_EQ(LoadFile(svgz), plain);
+
+    platform::com::ComPtr<platform::com::IStream> stream;
+    ASSERT_EQ(
+        platform::com::FileStream::Open(platform::ToUtf16(svgz), platform::com::FileAccess::kRead,
+                                        platform::com::FileDisposition::kOpenExisting,
+                                        platform::com::FileShare::kDenyNone, stream),
+        platform::com::S_OK);
+    SmartPtr<XmlObject> fromStream = NewSvg();
+    fromStream->LoadFromStream(stream.Get(), nullptr, 0);
+    EXPECT_EQ(Saved(*fromStream), plain);
+
+    HttpTestServer server(Reply(Response("200 OK", compressed, "Content-Type: image/svg+xml\r\n")));
+    EXPECT_EQ(LoadFile(server.Url("/icon.svgz")), plain);
+}
+
+// A namespace declaration may take its name from an entity, the default
+// one included; the saved document names the namespace itself and loads
+// again to the same text. White space around tags in entity text is kept.
+TEST(DocumentInput, NamespacesAndWhiteSpaceFromEntitiesComeBackExpanded) {
+    const std::u16string text =
+        u"<!DOCTYPE svg [<!ENTITY ns_svg 'http://www.w3.org/2000/svg'>"
+        u"<!ENTITY ns_x 'http://example.com/x'><!ENTITY r '  <rect/>  <rect/>  '>]>"
+        u"<svg xmlns='&ns_svg;' xmlns:x='&ns_x;' x:a='1'><g>&r;</g></svg>";
+    SmartPtr<XmlObject> svg = NewSvg();
+    svg->LoadFromString(text.c_str(), nullptr, 0);
+    const std::string saved = Saved(*svg);
+    EXPECT_EQ(saved,
+              "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:x=\"http://example.com/x\" "
+              "x:a=\"1\"><g>  <rect/>  <rect/>  </g></svg>");
+    SmartPtr<XmlObject> again = NewSvg();
+    again->LoadFromString(platform::ToUtf16(saved).c_str(), nullptr, 0);
+    EXPECT_EQ(Saved(*again), saved);
+}
+
+// "HTTP:" in capitals is a path (none is fetched); so is a name with a
+// colon. Input that holds no document says so in one line.
+TEST(DocumentInput, WhatIsNoDocumentIsNamedClearly) {
+    TempDir dir;
+    const std::string empty = dir.Write("empty.svg", "");
+    const std::string text = dir.Write("text.svg", "just some words\n");
+    const std::string binary = dir.Write("binary.svg", std::string("\x89PNG\r\n\x1A\n\0\0", 10));
+    const std::string latin = dir.Write(
+        "latin.svg", "<svg xmlns='http://www.w3.org/2000/svg'><text>caf\xE9</text></svg>");
+    std::filesystem::create_directory(dir.File("folder.svg"));
+    HttpTestServer server(Reply(Response("200 OK", ReadFile(kIcon))));
+    std::string capitals = server.Url("/icon.svg");
+    capitals.replace(0, 4, "HTTP");
+    const struct {
+        std::string input;
+        std::string result;
+    } cases[] = {
+        {empty, "error: " + empty + " (1,1):The document is empty."},
+        {text, "error: " + text + " (1,1):The input is not an XML document."},
+        {binary, "error: " + binary + " (1,1):The input is not an XML document."},
+        {latin, "error: " + latin +
+                    " (1,50):Input is not proper UTF-8, indicate encoding ! Bytes: 0xE9 0x3C "
+                    "0x2F 0x74"},
+        {dir.File("folder.svg"), "error: '" + dir.File("folder.svg") + "' is a directory."},
+        {"file://server/icon.svg",
+         "component error: Malformed file URL 'file://server/icon.svg': it names another host."},
+        {capitals, "error: File '" + capitals + "' not found."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LoadFile(c.input), c.result);
+    EXPECT_EQ(server.RequestCount(), 0u);
+}
+
+}  // namespace
