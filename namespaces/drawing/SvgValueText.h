@@ -12,6 +12,7 @@
 #pragma once
 
 #include <charconv>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -135,7 +136,43 @@ inline std::size_t ReadNumber(std::u16string_view text, double& value, bool& hel
     return i;
 }
 
+// Numbers of at most three decimals below 100000 (most numbers in
+// drawings) are written from an integer: with d decimals the value is
+// N / 10^d for the integer N nearest to value * 10^d exactly when dividing
+// N by 10^d gives the value back (both are exact, the division rounds
+// correctly), and the first d that works gives the fewest digits; in that
+// range the plain form is never longer than the exponent form, so this is
+// the form std::to_chars would write. False for every other value.
+inline bool AppendShortNumber(double value, std::u16string& text) {
+    if (!(value > -100000 && value < 100000) || (value == 0 && std::signbit(value)))
+        return false;
+    for (int decimals = 0; decimals < 4; ++decimals) {
+        const double product = value * kPowersOfTen[decimals];
+        const auto scaled = static_cast<long long>(product < 0 ? product - 0.5 : product + 0.5);
+        if (static_cast<double>(scaled) / kPowersOfTen[decimals] != value)
+            continue;
+        unsigned long long digits = scaled < 0 ? 0ull - static_cast<unsigned long long>(scaled)
+                                               : static_cast<unsigned long long>(scaled);
+        if (scaled < 0)
+            text.push_back(u'-');
+        char16_t reversed[24];
+        int count = 0;
+        for (int place = 0; digits != 0 || place <= decimals; ++place) {
+            if (place == decimals && decimals != 0)
+                reversed[count++] = u'.';
+            reversed[count++] = static_cast<char16_t>(u'0' + digits % 10);
+            digits /= 10;
+        }
+        while (count > 0)
+            text.push_back(reversed[--count]);
+        return true;
+    }
+    return false;
+}
+
 inline void AppendNumber(double value, std::u16string& text) {
+    if (AppendShortNumber(value, text))
+        return;
     char buffer[32];
     const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
     for (const char* c = buffer; error == std::errc() && c != end; ++c)
