@@ -47,18 +47,19 @@ inline constexpr std::uint16_t kSvgFontSizeKeywords =
     SvgKeywordBit(SvgKeyword::kXxLarge) | SvgKeywordBit(SvgKeyword::kXxxLarge) |
     SvgKeywordBit(SvgKeyword::kLarger) | SvgKeywordBit(SvgKeyword::kSmaller);
 
+inline constexpr std::u16string_view kSvgUnitNames[kSvgUnitCount] = {
+    u"", u"px", u"mm", u"cm", u"in", u"pt", u"pc", u"em", u"ex", u"%"};
+inline constexpr std::u16string_view kSvgKeywordNames[kSvgKeywordCount] = {
+    u"",      u"inherit", u"auto",     u"xx-small",  u"x-small", u"small",  u"medium",
+    u"large", u"x-large", u"xx-large", u"xxx-large", u"larger",  u"smaller"};
+
 // The unit as written in lower case ("" for none).
 constexpr std::u16string_view SvgUnitName(SvgUnit unit) {
-    constexpr std::u16string_view names[kSvgUnitCount] = {u"",   u"px", u"mm", u"cm", u"in",
-                                                          u"pt", u"pc", u"em", u"ex", u"%"};
-    return names[static_cast<std::uint8_t>(unit) % kSvgUnitCount];
+    return kSvgUnitNames[static_cast<std::uint8_t>(unit) % kSvgUnitCount];
 }
 
 constexpr std::u16string_view SvgKeywordName(SvgKeyword keyword) {
-    constexpr std::u16string_view names[kSvgKeywordCount] = {
-        u"",      u"inherit", u"auto",     u"xx-small",  u"x-small", u"small",  u"medium",
-        u"large", u"x-large", u"xx-large", u"xxx-large", u"larger",  u"smaller"};
-    return names[static_cast<std::uint8_t>(keyword) % kSvgKeywordCount];
+    return kSvgKeywordNames[static_cast<std::uint8_t>(keyword) % kSvgKeywordCount];
 }
 
 struct SvgLength {
