@@ -469,15 +469,16 @@ private:
         return Check(hr, ctx);
     }
 
-    // Delivers the pending text, ending an open CDATA section first.
+    // Delivers the pending text, ending an open CDATA section first. Runs
+    // before every element: the rare section stays out of line.
     bool FlushText(void* ctx) { return inCData_ ? EndCData(ctx) : DeliverText(ctx); }
-    bool StartCData(void* ctx) {
+    [[gnu::cold, gnu::noinline]] bool StartCData(void* ctx) {
         if (!FlushText(ctx) || !Check(lexical_->startCDATA(), ctx))
             return false;
         inCData_ = true;
         return true;
     }
-    bool EndCData(void* ctx) {
+    [[gnu::cold, gnu::noinline]] bool EndCData(void* ctx) {
         inCData_ = false;
         return DeliverText(ctx) && Check(lexical_->endCDATA(), ctx);
     }

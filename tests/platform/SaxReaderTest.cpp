@@ -196,6 +196,8 @@ TEST(SaxReader, LineEndsInCDataSectionsReadAsLineFeeds) {
     const Case cases[] = {
         {"short", "<a><![CDATA[" + body + "]]></a>", "x\ny\nz\n\n"},
         {"split", split, std::string(65535 - 12, 'p') + "\nq"},
+        // A CR ending one section and a LF starting the next are two.
+        {"adjacent", "<a><![CDATA[a\r]]><![CDATA[\nb]]></a>", "a\n\nb"},
     };
     for (const Case& c : cases) {
         for (const bool stream : {false, true}) {

@@ -293,15 +293,19 @@ void WriteElement(const XmlElementTypeInfo& elementType, XmlObject* object,
                         handler);
         return;
     }
-    if (&type == &XmlComment::ClassTypeInfo()) {
-        if (const ComPtr<ISAXLexicalHandler> lexical = LexicalHandlerOf(handler))
-            ThrowIfFailed(lexical->comment(static_cast<const XmlComment*>(object)->text));
-        return;
-    }
-    if (&type == &XmlProcessingInstruction::ClassTypeInfo()) {
-        const auto* instruction = static_cast<const XmlProcessingInstruction*>(object);
-        ThrowIfFailed(handler->processingInstruction(instruction->target, instruction->data));
-        return;
+    // No element name ends in "()": the test spares elements the two below.
+    if (const std::u16string_view name = elementType.GetLocalName();
+        !name.empty() && name.back() == u')') {
+        if (&type == &XmlComment::ClassTypeInfo()) {
+            if (const ComPtr<ISAXLexicalHandler> lexical = LexicalHandlerOf(handler))
+                ThrowIfFailed(lexical->comment(static_cast<const XmlComment*>(object)->text));
+            return;
+        }
+        if (&type == &XmlProcessingInstruction::ClassTypeInfo()) {
+            const auto* instruction = static_cast<const XmlProcessingInstruction*>(object);
+            ThrowIfFailed(handler->processingInstruction(instruction->target, instruction->data));
+            return;
+        }
     }
 
     ThrowIfFailed(attributes->clear());

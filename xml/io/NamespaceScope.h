@@ -78,8 +78,18 @@ public:
     // has such a rule at a time.
     void SetElementPrefix(std::u16string_view uri, std::u16string_view prefix);
     // The rule's prefix for elements of `uri`; none without a rule for it.
+    // Asked for every element written: element types keep their URIs as
+    // static texts, so a text once found equal is known again by its
+    // address.
     const std::u16string* FindElementPrefix(std::u16string_view uri) const {
-        return hasElementPrefix_ && uri == elementPrefixUri_ ? &elementPrefix_ : nullptr;
+        if (!hasElementPrefix_)
+            return nullptr;
+        if (uri.data() == matchedUri_.data() && uri.size() == matchedUri_.size())
+            return &elementPrefix_;
+        if (uri != elementPrefixUri_)
+            return nullptr;
+        matchedUri_ = uri;
+        return &elementPrefix_;
     }
 
     // Attributes of an omitted namespace are not written.
@@ -93,4 +103,5 @@ private:
     bool hasElementPrefix_ = false;
     std::u16string elementPrefixUri_;
     std::u16string elementPrefix_;
+    mutable std::u16string_view matchedUri_;
 };

@@ -355,7 +355,7 @@ void SAXContentHandler::EndCData() {
         return;
     }
     if (!currentText_)
-        currentText_ = BindText(*top->GetElementTypeInfo(), top, nullptr, root_, {});
+        Characters({});
     if (auto* run = dynamic_cast<XmlText*>(currentText_))
         run->cdataSection = true;
     currentText_ = nullptr;

@@ -32,14 +32,11 @@ void XmlAnyElement::SetUpCapture() {
     platform::com::ComPtr<platform::xml::IMXWriter> writer = CreateXmlWriter();
     platform::com::ComPtr<platform::xml::ISAXContentHandler> handler;
     Check(writer.As(handler), u"ISAXContentHandler");
-    platform::com::ComPtr<platform::xml::ISAXLexicalHandler> lexicalHandler;
-    Check(writer.As(lexicalHandler), u"ISAXLexicalHandler");
     platform::com::ComPtr<platform::xml::IXMLDOMDocument> document = CreateDomDocument(true);
     platform::com::ComPtr<platform::xml::IXMLDOMDocument2> document2;
     Check(document.As(document2), u"IXMLDOMDocument2");
     Check(writer->putOutput(document2.Get()), u"IMXWriter");
     captureHandler_ = handler;
-    captureLexicalHandler_ = lexicalHandler;
     capturedDocument_ = document2;
     Check(captureHandler_->startDocument(), u"ISAXContentHandler");
 }
@@ -50,9 +47,12 @@ platform::xml::ISAXContentHandler& XmlAnyElement::Handler() const {
     return *captureHandler_;
 }
 
-platform::xml::ISAXLexicalHandler& XmlAnyElement::LexicalHandler() const {
+// Asked for on the first comment or CDATA section: most captured elements
+// have none.
+platform::xml::ISAXLexicalHandler& XmlAnyElement::LexicalHandler() {
     if (!captureLexicalHandler_)
-        throw ComError(platform::com::E_POINTER);
+        Check(platform::com::QueryInterfaceTo(&Handler(), captureLexicalHandler_),
+              u"ISAXLexicalHandler");
     return *captureLexicalHandler_;
 }
 

@@ -51,7 +51,7 @@ public:
 private:
     void SetUpCapture();
     platform::xml::ISAXContentHandler& Handler() const;
-    platform::xml::ISAXLexicalHandler& LexicalHandler() const;
+    platform::xml::ISAXLexicalHandler& LexicalHandler();
 
     platform::com::ComPtr<platform::xml::ISAXContentHandler> captureHandler_;
     platform::com::ComPtr<platform::xml::ISAXLexicalHandler> captureLexicalHandler_;
