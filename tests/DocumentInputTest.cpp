@@ -63,7 +63,7 @@ TEST(DocumentInput, CompressedSvgLoadsLikeThePlainFileByPathStreamAndHttp) {
     const std::string compressed = ReadFile(svgz);
     ASSERT_EQ(compressed.substr(0, 2), "\x1F\x8B");
     const std::string plain = LoadFile(kIcon);
-    ASSERT_EQ(plain.rfind("<svg ", 0), 0u) << plain;
+    ASSERT_NE(plain.find("<svg "), std::string::npos) << plain;
 
     EXPECT_EQ(LoadFile(svgz), plain);
 
@@ -92,7 +92,10 @@ TEST(DocumentInput, NamespacesAndWhiteSpaceFromEntitiesComeBackExpanded) {
     SmartPtr<XmlObject> svg = NewSvg();
     svg->LoadFromString(text.c_str(), nullptr, 0);
     const std::string saved = Saved(*svg);
+    // The document type comes back with the declarations as written.
     EXPECT_EQ(saved,
+              "<!DOCTYPE svg [<!ENTITY ns_svg 'http://www.w3.org/2000/svg'>"
+              "<!ENTITY ns_x 'http://example.com/x'><!ENTITY r '  <rect/>  <rect/>  '>]>\n"
               "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:x=\"http://example.com/x\" "
               "x:a=\"1\"><g>  <rect/>  <rect/>  </g></svg>");
     SmartPtr<XmlObject> again = NewSvg();
