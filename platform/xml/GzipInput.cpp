@@ -57,7 +57,7 @@ bool GzipInput::Push(std::string_view bytes, const Sink& sink) {
     if (first != kMagic0)
         return PassThrough(bytes, sink);
     if (head_.empty() && bytes.size() < 2) {
-        head_.assign(bytes);
+        head_.push_back(bytes[0]);
         return true;
     }
     const auto second = static_cast<unsigned char>(head_.empty() ? bytes[1] : bytes[0]);
