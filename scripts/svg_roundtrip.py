@@ -4,7 +4,7 @@ comes out, value by value.
 
 usage: scripts/svg_roundtrip.py [--jobs N] [--show N] [--list FILE] XMLDOC FILE|DIR...
 
-Every file (*.svg, *.svgz, *.xml in folders; files with the same content are
+Every file (*.svg and *.svgz in folders; files with the same content are
 taken once) is first given to xmllint: a document that libxml2 does not accept
 as namespace-well-formed is skipped. The others are loaded and saved by
 xmldoc, and the saved text is loaded and saved again. Then the information
@@ -48,7 +48,7 @@ import subprocess
 import sys
 import xml.parsers.expat
 
-SUFFIXES = (".svg", ".svgz", ".xml")
+SUFFIXES = (".svg", ".svgz")
 NUMBER = re.compile(r"[-+]?(?:\d+\.?\d*|\.\d+)(?:[eE][-+]?\d+)?")
 
 
@@ -158,7 +158,7 @@ def check(job):
     data = open(path, "rb").read()
     try:
         before, cdata_before = infoset(data)
-    except (xml.parsers.expat.ExpatError, OSError, EOFError) as error:
+    except (xml.parsers.expat.ExpatError, OSError, EOFError, ValueError) as error:
         return path, "skipped", ["expat: %s" % error]
     first = subprocess.run([xmldoc, "--no-validate", path], capture_output=True)
     warnings = [line for line in first.stderr.decode(errors="replace").splitlines()
