@@ -10,6 +10,7 @@
 #include <string>
 
 #include "HttpTestServer.h"
+#include "SvgTestDocument.h"
 #include "TempDir.h"
 #include "platform/Utf8.h"
 #include "platform/com/ComError.h"
@@ -25,23 +26,10 @@ using httptest::HttpTestServer;
 using httptest::Reply;
 using httptest::Response;
 
-const std::string kIcon = std::string(COREKIT_SOURCE_DIR) + "/examples/icon.svg";
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-SmartPtr<XmlObject> NewSvg() {
-    XmlNamespace* svg = LookupNamespace(System::String(u"http://www.w3.org/2000/svg"));
-    return SmartPtr<XmlObject>(svg ? svg->CreateObject(nullptr, u"svg") : nullptr);
-}
-
-std::string Saved(XmlObject& root) {
-    System::String text;
-    root.SaveToString(text, 0);
-    return platform::ToUtf8(text.View());
-}
+using svgtest::kIcon;
+using svgtest::NewSvg;
+using svgtest::ReadFile;
+using svgtest::Saved;
 
 // The document loaded from a path or URL and saved again, or the error.
 std::string LoadFile(const std::string& pathOrUrl) {

@@ -11,6 +11,7 @@
 #include "ChildProcess.h"
 #include "HiveEnvironment.h"
 #include "HttpTestServer.h"
+#include "SvgTestDocument.h"
 #include "platform/HttpClient.h"
 #include "platform/Utf8.h"
 #include "services/ECoreException.h"
@@ -26,23 +27,10 @@ using httptest::ReceivedRequest;
 using httptest::Reply;
 using httptest::Response;
 
-const std::string kIcon = std::string(COREKIT_SOURCE_DIR) + "/examples/icon.svg";
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-SmartPtr<XmlObject> NewSvg() {
-    XmlNamespace* svg = LookupNamespace(System::String(u"http://www.w3.org/2000/svg"));
-    return SmartPtr<XmlObject>(svg ? svg->CreateObject(nullptr, u"svg") : nullptr);
-}
-
-std::string Saved(XmlObject& root) {
-    System::String text;
-    root.SaveToString(text, 0);
-    return platform::ToUtf8(text.View());
-}
+using svgtest::kIcon;
+using svgtest::NewSvg;
+using svgtest::ReadFile;
+using svgtest::Saved;
 
 // The core error of loading `url` into a new SVG document; empty when it
 // loaded.
