@@ -21,7 +21,8 @@ What the writer may change is not compared: quoting, the order of
 attributes within a start tag, where namespace declarations sit, character
 references and the XML declaration (docs/xmldoc.md). A value that differs
 only in the form of its numbers (".5" written as "0.5", "10.0" as "10") is
-counted apart as a number form change. Whether CDATA sections are kept as
+counted apart as a number form change, and so is a typed number that
+loses the blanks around it. Whether CDATA sections are kept as
 CDATA is counted apart too.
 
 Each file ends in one of these rows:
@@ -107,7 +108,9 @@ def infoset(data):
 
 
 def number_form(a, b):
-    """Whether two values differ only in how their numbers are written."""
+    """Whether two values differ only in how their numbers are written
+    (blanks around a value included)."""
+    a, b = a.strip(" \t\n\r"), b.strip(" \t\n\r")
     if NUMBER.sub("#", a) != NUMBER.sub("#", b):
         return False
     return all(float(x) == float(y) for x, y in zip(NUMBER.findall(a), NUMBER.findall(b)))

@@ -2,12 +2,11 @@
 //
 // Input is fed to libxml2 in chunks (text converted to UTF-8 piecewise,
 // streams and files read 64 KiB at a time, gzip-compressed bytes inflated on
-// the way, GzipInput.h), so memory does not grow with the document. Character data is delivered in runs: consecutive pieces of text
-// (including CDATA sections and expanded entities) reach the handler as one
-// characters() call before the next other event. With a lexical handler,
-// comments, CDATA sections and the document type declaration are reported
-// too (see ISAXLexicalHandler), and a comment or a CDATA section ends the
-// run before it.
+// the way, GzipInput.h), so memory does not grow with the document. Character data is delivered in
+// runs: consecutive pieces of text (including CDATA sections and expanded entities) reach the
+// handler as one characters() call before the next other event. With a lexical handler, comments,
+// CDATA sections and the document type declaration are reported too (see ISAXLexicalHandler), and a
+// comment or a CDATA section ends the run before it.
 //
 // Safety limits (a document that breaks one fails with XML_E_LIMIT and a
 // fatalError naming the limit, at the position where it was broken):
