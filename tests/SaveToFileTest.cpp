@@ -11,7 +11,6 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <thread>
 
 #include "TempDir.h"
 #include "platform/Utf8.h"
@@ -75,11 +74,11 @@ TEST(SaveToFile, EachKindOfTargetGetsTheDocumentAndKeepsItsKind) {
     const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(reader, 0);
     ::fcntl(reader, F_SETFL, ::fcntl(reader, F_GETFL) & ~O_NONBLOCK);
-    std::string received;
-    std::thread drain([&] { received = ReadAll(reader); });
+    // The document fits the pipe's buffer, so the save does not wait for
+    // the reader; reading first would see end of file while no writer has
+    // the FIFO open yet.
     EXPECT_EQ(Save(fifo), "");
-    drain.join();
-    EXPECT_EQ(received, kSaved);
+    EXPECT_EQ(ReadAll(reader), kSaved);
     EXPECT_TRUE(fs::is_fifo(fifo));
 
     // Without a reader, at once, and a folder.

@@ -116,8 +116,11 @@ TEST(OutputFile, DevicesAndFifosAreWrittenWhereTheyAre) {
         const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
         ASSERT_GE(reader, 0);
         ::fcntl(reader, F_SETFL, ::fcntl(reader, F_GETFL) & ~O_NONBLOCK);
-        Drain drain(reader);
+        // The document fits the pipe's buffer, so the save does not wait
+        // for the reader; reading first would see end of file while no
+        // writer has the FIFO open yet.
         ASSERT_EQ(Save(fifo), S_OK);
+        Drain drain(reader);
         EXPECT_EQ(drain.Received(), kDocument);
     }
     EXPECT_EQ(TypeOf(fifo), fs::file_type::fifo);
