@@ -2,6 +2,7 @@
 // module loaded next to it and the SVG schema it carries.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -347,13 +348,18 @@ TEST_F(XmlDocTool, WritesEachKindOfTargetAsWhatItIs) {
     EXPECT_EQ(lonely.status, 1);
     EXPECT_EQ(lonely.err,
               "error: Error writing file '" + fifo + "': No process is reading from the FIFO.\n");
-    const ChildResult read =
-        RunChild("/bin/sh",
-                 {"-c", "cat '" + fifo + "' & sleep 0.3; " + kXmlDoc + " --no-validate -o '" +
-                            fifo + "' '" + kIcon + "'; wait"},
-                 hives.env);
+    // The reader is this process; the document fits the pipe's buffer, so
+    // it is read after xmldoc has ended.
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    const ChildResult read = Run({"--no-validate", "-o", fifo, kIcon});
+    std::string received;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(reader, buffer, sizeof buffer)) > 0;)
+        received.append(buffer, static_cast<std::size_t>(n));
+    ::close(reader);
     EXPECT_EQ(read.status, 0) << read.err;
-    EXPECT_EQ(read.out, expected);
+    EXPECT_EQ(received, expected);
     EXPECT_EQ(typeOf(fifo), fs::file_type::fifo);
 
     fs::create_directory(dir.File("folder"));
