@@ -6,7 +6,8 @@
 //   SyslogListener::Install(u"render-service", kWantAllKinds, platform::SystemLogFacility::Daemon);
 //
 // Entries carry the ident and the process id; the text is the message as
-// published, in UTF-8 (the priority says its kind). syslog(3) keeps one
+// published, in UTF-8, without line breaks at its end (the priority says
+// its kind). syslog(3) keeps one
 // ident per process: a listener installed later with another ident changes
 // it for all, and a program that calls openlog(3) itself changes it as
 // well. The log is opened when a listener is made and closed when the last
