@@ -1,45 +1,20 @@
-// A first corekit program: a listener that prints every published message to
-// standard error, an exception raised and caught, a formatted message, a log
-// line, and the closing message the library publishes at exit.
+// A first corekit program: the ready listener that writes every published
+// message to standard error (installed with one call), an exception raised
+// and caught, a formatted message, a log line, and the closing message the
+// library publishes at exit.
 #include <cstdio>
 #include <string>
 
-#include "modules/system/Application.h"
 #include "modules/system/MessageTable.h"
 #include "modules/system/StringFormatStream.h"
 #include "platform/Utf8.h"
 #include "services/CoreError.h"
 #include "services/Logger.h"
-
-namespace {
-
-const char* KindName(std::int32_t kind) {
-    switch (kind) {
-        case System::kMessageInformation:
-            return "information";
-        case System::kMessageError:
-            return "error";
-        case System::kMessageWarning:
-            return "warning";
-        case System::kMessageTrace:
-            return "trace";
-        default:
-            return "?";
-    }
-}
-
-class StderrListener : public System::MessageListener {
-public:
-    void ReceiveMessage(std::int32_t kind, System::String text) override {
-        std::fprintf(stderr, "[%s] %s\n", KindName(kind), platform::ToUtf8(text.View()).c_str());
-    }
-    bool WantsKind(std::int32_t) override { return true; }
-};
-
-}  // namespace
+#include "services/StandardErrorListener.h"
 
 int main() {
-    System::AddMessageListener(new StderrListener);
+    // "info: ...", "error: ...", "warning: ...", "trace: ..." lines.
+    StandardErrorListener::Install(kWantAllKinds);
 
     try {
         System::String text(u"abc");

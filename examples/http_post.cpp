@@ -4,10 +4,12 @@
 //
 // The response text holds one code unit per response byte (up to the first
 // zero byte), so writing each unit back as one byte reproduces the bytes the
-// server sent. Exit status: 0 on success; 1 when the request fails, with the
-// exception's message on standard error; 2 for a wrong command line.
+// server sent. Exit status: 0 on success (and for --help); 1 when the request
+// fails, with the exception's message on standard error; 2 for a wrong
+// command line.
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -18,6 +20,20 @@
 #include "services/HttpRequest.h"
 
 namespace {
+
+constexpr const char* kUsage = "usage: http_post URL [PROXY] < BODY\n";
+
+constexpr const char* kHelp =
+    "\n"
+    "Sends standard input, byte for byte, as the body of an HTTP POST request to URL\n"
+    "(http: or https:) and writes the body of the answer to standard output.\n"
+    "\n"
+    "  PROXY   send the request through this proxy (host:port, or http://host:port),\n"
+    "          except to local names (no dot, or a loopback address); without it the\n"
+    "          http_proxy, https_proxy, all_proxy and no_proxy variables decide\n"
+    "\n"
+    "Exit status: 0 when the answer was written, 1 when the request failed (the reason\n"
+    "on standard error), 2 for a wrong command line.\n";
 
 bool ReadAll(std::FILE* file, std::string& bytes) {
     char buffer[65536];
@@ -30,8 +46,13 @@ bool ReadAll(std::FILE* file, std::string& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kUsage, stdout);
+        std::fputs(kHelp, stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
     if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: http_post URL [PROXY] < BODY\n");
+        std::fputs(kUsage, stderr);
         return 2;
     }
     std::string input;

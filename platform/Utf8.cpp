@@ -52,23 +52,10 @@ size_t Encode(std::string& out, std::u16string_view text) {
     return n;
 }
 
-}  // namespace
-
-void AppendUtf8(std::string& out, std::u16string_view text) {
-    Encode<false>(out, text);
-}
-
-size_t AppendUtf8Strict(std::string& out, std::u16string_view text) {
-    return Encode<true>(out, text);
-}
-
-std::string ToUtf8(std::u16string_view text) {
-    std::string out;
-    AppendUtf8(out, text);
-    return out;
-}
-
-void AppendUtf16(std::u16string& out, std::string_view text) {
+// Converts `text`; with `kStrict` it stops at the first malformed sequence
+// instead of writing U+FFFD. Returns the number of bytes converted.
+template <bool kStrict>
+size_t Decode(std::u16string& out, std::string_view text) {
     const auto* s = reinterpret_cast<const std::uint8_t*>(text.data());
     const size_t n = text.size();
     out.reserve(out.size() + n);
@@ -90,6 +77,8 @@ void AppendUtf16(std::u16string& out, std::string_view text) {
         } else if (b >= 0xF0 && b <= 0xF4) {
             need = 3, c = b & 0x07, min = 0x10000;
         } else {
+            if constexpr (kStrict)
+                return i;
             out.push_back(kReplacement);
             ++i;
             continue;
@@ -99,6 +88,8 @@ void AppendUtf16(std::u16string& out, std::string_view text) {
             c = (c << 6) | (s[i + j] & 0x3F);
         }
         if (j <= need || c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+            if constexpr (kStrict)
+                return i;
             // Malformed: replace the lead byte and the continuation bytes seen.
             out.push_back(kReplacement);
             i += j;
@@ -113,6 +104,31 @@ void AppendUtf16(std::u16string& out, std::string_view text) {
         }
         i += need + 1;
     }
+    return n;
+}
+
+}  // namespace
+
+void AppendUtf8(std::string& out, std::u16string_view text) {
+    Encode<false>(out, text);
+}
+
+size_t AppendUtf8Strict(std::string& out, std::u16string_view text) {
+    return Encode<true>(out, text);
+}
+
+std::string ToUtf8(std::u16string_view text) {
+    std::string out;
+    AppendUtf8(out, text);
+    return out;
+}
+
+void AppendUtf16(std::u16string& out, std::string_view text) {
+    Decode<false>(out, text);
+}
+
+size_t AppendUtf16Strict(std::u16string& out, std::string_view text) {
+    return Decode<true>(out, text);
 }
 
 std::u16string ToUtf16(std::string_view text) {

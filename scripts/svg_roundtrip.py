@@ -164,8 +164,9 @@ def check(job):
     except (xml.parsers.expat.ExpatError, OSError, EOFError, ValueError) as error:
         return path, "skipped", ["expat: %s" % error]
     first = subprocess.run([xmldoc, "--no-validate", path], capture_output=True)
+    # "FILE:LINE:COLUMN: warning: TEXT", or "warning: TEXT" without a place.
     warnings = [line for line in first.stderr.decode(errors="replace").splitlines()
-                if line.startswith("warning:")]
+                if line.startswith("warning: ") or ": warning: " in line]
     if first.returncode != 0:
         return path, "refused", [first.stderr.decode(errors="replace").strip()[-300:]]
     second = subprocess.run([xmldoc, "--no-validate", "-"], input=first.stdout,

@@ -5,6 +5,7 @@
 
 #include "platform/CFile.h"
 #include "services/Logger.h"
+#include "services/MessagePosition.h"
 #include "services/PrintfFormatter.h"
 
 namespace CoreErrorDetail {
@@ -22,7 +23,9 @@ void RaiseAt(const SourcePosition& position, const char16_t* format,
     char16_t buffer[Logger::kBufferSize];
     const auto counts = LoggerDetail::FormatPositioned(buffer, true, position, format, arguments);
     if (counts.messageCount > 0) {
-        Logger::Write(1, buffer, counts.prefixCount + counts.messageCount);
+        MessagePosition::Publish(1,
+                                 System::String(buffer, counts.prefixCount + counts.messageCount),
+                                 position, counts.prefixCount);
     }
     throw ECoreException(std::u16string(buffer));
 }

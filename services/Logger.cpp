@@ -1,12 +1,17 @@
 #include "services/Logger.h"
 
 #include "modules/system/Application.h"
+#include "services/MessagePosition.h"
 #include "services/PrintfFormatter.h"
 
 void Logger::Write(std::int32_t kind, const char16_t* text, std::size_t count) {
+    Write(kind, System::String(text, count));
+}
+
+void Logger::Write(std::int32_t kind, const System::String& text) {
     if (kind < 0 || kind > 3)
         COREKIT_RAISE(System::UnreacheableCodeException());
-    System::PublishMessage(kind, System::String(text, count));
+    System::PublishMessage(kind, text);
 }
 
 bool Logger::IsEnabled(std::int32_t kind) {
@@ -61,8 +66,12 @@ void LogWarningAtFormatted(const SourcePosition& position, const char16_t* forma
         const bool withPrefix = position.sourceName.Length() > 0 || position.position != 0;
         const auto counts = FormatPositioned(buffer, withPrefix, position, format, arguments);
         const std::size_t total = counts.prefixCount + counts.messageCount;
-        if (total > 0)
+        if (total > 0 && withPrefix) {
+            MessagePosition::Publish(2, System::String(buffer, total), position,
+                                     counts.prefixCount);
+        } else if (total > 0) {
             Logger::Write(2, buffer, total);
+        }
     } catch (...) {
         PublishFallback(u"An exception occured during formatting warning message.");
     }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <span>
 
+#include "modules/system/String.h"
 #include "services/FormatArgument.h"
 #include "services/SourcePosition.h"
 
@@ -22,6 +23,7 @@ public:
     // Publishes exactly `count` units at `kind` (0 to 3); any other kind
     // raises UnreacheableCodeException.
     static void Write(std::int32_t kind, const char16_t* text, std::size_t count);
+    static void Write(std::int32_t kind, const System::String& text);
     static bool IsEnabled(std::int32_t kind);
 };
 

@@ -579,6 +579,16 @@ TEST_F(Http, ThePostExampleProgram) {
         {"no URL", {}, 2, "", "usage: http_post URL [PROXY] < BODY\n"},
         {"too many arguments", {"a", "b", "c"}, 2, "", "usage: http_post URL [PROXY] < BODY\n"},
     };
+    // --help says how it is called, on standard output, and reads nothing.
+    for (const std::string help : {"--help", "-h"}) {
+        const ChildResult result = RunChild(kHttpPost, {help});
+        EXPECT_EQ(result.status, 0) << help;
+        EXPECT_EQ(
+            result.out.rfind("usage: http_post URL [PROXY] < BODY\n\nSends standard input", 0), 0u)
+            << result.out;
+        EXPECT_NE(result.out.find("\nExit status: 0 "), std::string::npos) << result.out;
+        EXPECT_EQ(result.err, "");
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::string command = "exec '" + kHttpPost + "'";

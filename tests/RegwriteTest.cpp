@@ -128,9 +128,12 @@ TEST_F(Regwrite, LineEndingsAndMarks) {
     EXPECT_EQ(Value(u"K", u"crlf"), "s:1");
     EXPECT_EQ(Value(u"K", u"lf"), "s:2");
 
-    // A UTF-8 byte-order mark becomes three characters of the first key.
+    // A UTF-8 byte-order mark is dropped from UTF-8 text; in a file that is
+    // not UTF-8 it stays three characters of the first key.
     ASSERT_EQ(RunOn("\xEF\xBB\xBFM\\v=1\n# \xEF\xBB\xBF\n", "bom.txt").status, 0);
-    EXPECT_EQ(Value(u"\u00ef\u00bb\u00bfM", u"v"), "s:1");
+    EXPECT_EQ(Value(u"M", u"v"), "s:1");
+    ASSERT_EQ(RunOn("\xEF\xBB\xBFN\\v=caf\xE9\n", "bom-latin1.txt").status, 0);
+    EXPECT_EQ(Value(u"\u00ef\u00bb\u00bfN", u"v"), "s:caf?");
 
     // UTF-16 text ends at its first zero byte: nothing is written.
     const std::string utf16(
@@ -140,7 +143,40 @@ TEST_F(Regwrite, LineEndingsAndMarks) {
     const auto r = RunOn(utf16, "utf16.txt");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(SubKeyCount(u"SOFTWARE\\Tamsil"), 2u);
+    EXPECT_EQ(SubKeyCount(u"SOFTWARE\\Tamsil"), 3u);  // K, M and the marked N
+}
+
+// A file that is valid UTF-8 is read as UTF-8; any other keeps one
+// character per byte (so a single-byte code page still works).
+TEST_F(Regwrite, Utf8FilesAreReadAsUtf8) {
+    struct Case {
+        std::string file;
+        std::u16string keyPath;
+        std::u16string name;
+        std::u16string text;
+    } cases[] = {
+        {"Gr\xC3\xBC\xC3\x9F"
+         "e\\Hello=W\xC3\xB6rld \xF0\x9F\x98\x80\n",
+         u"Gr\u00fc\u00dfe", u"Hello", u"W\u00f6rld \U0001F600"},
+        {"\xEF\xBB\xBFU\\bom=\xC3\xB6\r\n", u"U", u"bom", u"\u00f6"},
+        {"L\\caf=caf\xE9\n", u"L", u"caf", u"caf\u00e9"},
+        // One byte that is not UTF-8 makes the whole file single-byte text.
+        {"S\\utf8=\xC3\xB6\nS\\latin1=\xF6\n", u"S", u"utf8", u"\u00c3\u00b6"},
+        {"S\\utf8=\xC3\xB6\nS\\latin1=\xF6\n", u"S", u"latin1", u"\u00f6"},
+        // Overlong forms and encoded surrogates are not UTF-8.
+        {"O\\v=\xC0\xAF\n", u"O", u"v", u"\u00c0\u00af"},
+        {"D\\v=\xED\xA0\x80\n", u"D", u"v", u"\u00ed\u00a0\u0080"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const auto r = RunOn(c.file, "case" + std::to_string(n++) + ".txt");
+        ASSERT_EQ(r.status, 0) << r.err;
+        const RegKey key(RegKey::LocalMachine(), (u"SOFTWARE\\Tamsil\\" + c.keyPath).c_str(),
+                         false);
+        System::String text;
+        EXPECT_TRUE(key.GetString(c.name.c_str(), text)) << c.file;
+        EXPECT_EQ(std::u16string(text.View()), c.text) << c.file;
+    }
 }
 
 TEST_F(Regwrite, FilesThatWriteNothing) {
@@ -198,7 +234,14 @@ TEST_F(Regwrite, CommandLinePaths) {
     EXPECT_EQ(r.err, "Error: Can not open file '\"" + spaced +
                          "\"'; last system error is 'No such file or directory'\n");
 
+    // Without arguments: how to call it, and the status of a failed run.
     r = Run({});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "usage: regwrite FILE  (writes the settings of FILE, lines \"key path\\value name = "
+              "data\", below SOFTWARE\\Tamsil\\ in the machine hive)\n");
+    // An empty argument is an empty path.
+    r = Run({""});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err,
               "Error: Can not open file ''; last system error is 'No such file or directory'\n");

@@ -41,12 +41,13 @@ protected:
 TEST_F(XmlDocTool, ReportsTheIconsTwoMistakesAndWritesItBack) {
     const ChildResult r = Run({kIcon});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "warning: " + kIcon +
-                         " (16,100):Attribute 'transform' is not yet implemented for element "
-                         "'svg:rect'.\n"
-                         "warning: " +
-                         kIcon +
-                         " (17,55):Attribute 'x1' is not valid for element 'svg:circle'.\n");
+    // Positions as compilers write them, for editors to jump to.
+    EXPECT_EQ(r.err,
+              kIcon +
+                  ":16:100: warning: Attribute 'transform' is not yet implemented for "
+                  "element 'svg:rect'.\n" +
+                  kIcon +
+                  ":17:55: warning: Attribute 'x1' is not valid for element 'svg:circle'.\n");
     EXPECT_NE(r.out.find("<svg xmlns=\"http://www.w3.org/2000/svg\""), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("transform=\"rotate(45 24 24)\""), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("<tspan font-weight=\"bold\">ok</tspan>"), std::string::npos) << r.out;
@@ -125,11 +126,17 @@ TEST_F(XmlDocTool, FailuresAndUsage) {
         {{hives.dir.File("missing.svg")},
          1,
          "error: File '" + hives.dir.File("missing.svg") + "' not found.\n"},
-        {{broken}, 1, "error: " + broken + " (3,"},
+        {{broken}, 1, broken + ":3:7: error: "},
         {{foreign}, 1, "warning: Unknown namespace URI: 'urn:nobody'\n"},
         {{}, 2, "xmldoc: no document given\n"},
         {{"--bogus", kIcon}, 2, "xmldoc: unknown option --bogus\n"},
         {{"-o"}, 2, "xmldoc: option -o needs a value\n"},
+        {{"-W", "no-bogus", kIcon},
+         2,
+         "xmldoc: -W takes no-KIND, KIND one of unimplemented, invalid-attribute, "
+         "invalid-value, not-kept, unknown-namespace, schema, other\n"},
+        {{"-Wunimplemented", kIcon}, 2, "xmldoc: unknown option -Wunimplemented\n"},
+        {{"-W"}, 2, "xmldoc: option -W needs a value\n"},
     };
     for (const Case& c : cases) {
         const ChildResult r = Run(c.arguments);
@@ -169,23 +176,22 @@ TEST_F(XmlDocTool, EachFailureIsOneLineThatNamesTheReason) {
         {{unknownRoot},
          "error: " + unknownRoot +
              ": root element 'doc' has no namespace; name one with --namespace URI\n"},
-        {{empty}, "error: " + empty + " (1,1):The document is empty.\n"},
-        {{text}, "error: " + text + " (1,1):The input is not an XML document.\n"},
-        {{binary}, "error: " + binary + " (1,1):The input is not an XML document.\n"},
+        {{empty}, empty + ":1:1: error: The document is empty.\n"},
+        {{text}, text + ":1:1: error: The input is not an XML document.\n"},
+        {{binary}, binary + ":1:1: error: The input is not an XML document.\n"},
         {{latin},
-         "error: " + latin +
-             " (1,50):Input is not proper UTF-8, indicate encoding ! Bytes: 0xE9 0x3C 0x2F "
+         latin +
+             ":1:50: error: Input is not proper UTF-8, indicate encoding ! Bytes: 0xE9 0x3C 0x2F "
              "0x74\n"},
         {{dir.File("folder.svg")}, "error: '" + dir.File("folder.svg") + "' is a directory.\n"},
         {{"file://server/icon.svg"},
          "error: Malformed file URL 'file://server/icon.svg': it names another host.\n"},
         {{"HTTP://127.0.0.1:9/icon.svg"}, "error: File 'HTTP://127.0.0.1:9/icon.svg' not found.\n"},
-        {{broken},
-         "error: " + broken + " (3,7):Opening and ending tag mismatch: g line 2 and svg\n"},
+        {{broken}, broken + ":3:7: error: Opening and ending tag mismatch: g line 2 and svg\n"},
         // Raised while the reader calls back, published once.
         {{twoBindings},
-         "error: " + twoBindings +
-             " (1,75):The same namespace prefix 'a' is mapped to two different namespaces.\n"},
+         twoBindings + ":1:75: error: The same namespace prefix 'a' is mapped to two different "
+                       "namespaces.\n"},
     };
     for (const auto& c : cases) {
         const ChildResult r = Run(c.arguments);
@@ -193,6 +199,76 @@ TEST_F(XmlDocTool, EachFailureIsOneLineThatNamesTheReason) {
         EXPECT_EQ(r.err, c.err);
         EXPECT_EQ(r.out, "") << c.arguments.back();
     }
+}
+
+// The position comes from the logger, not from the text: a file name that
+// looks like a position itself still reads right. -W no-KIND silences one
+// kind of warning.
+TEST_F(XmlDocTool, WarningsCarryTheirPlaceAndEachKindCanBeSilenced) {
+    const std::string odd =
+        hives.dir.Write("a (1,2):b.svg",
+                        "<svg xmlns='http://www.w3.org/2000/svg'>\n"
+                        "<rect width='abc' fill-opacity='0.5' foo='1'/></svg>\n");
+    const std::string value =
+        ":2:45: warning: Value 'abc' of attribute 'width' is not a valid "
+        "length or 'auto'; it is kept as written.\n";
+    const std::string unimplemented =
+        ":2:45: warning: Attribute 'fill-opacity' is not yet implemented for element 'svg:rect'.\n";
+    const std::string invalid =
+        ":2:45: warning: Attribute 'foo' is not valid for element 'svg:rect'.\n";
+    const std::string foreign = hives.dir.Write("foreign.xml", "<a xmlns='urn:nobody'/>");
+    const std::string noClass =
+        "error: " + foreign + ": no element class for 'a' in the namespace 'urn:nobody'\n";
+    const struct {
+        std::vector<std::string> arguments;
+        std::string err;
+    } cases[] = {
+        {{odd}, odd + value + odd + unimplemented + odd + invalid},
+        {{"-W", "no-invalid-value", odd}, odd + unimplemented + odd + invalid},
+        {{"-Wno-unimplemented", "-W", "no-invalid-attribute", odd}, odd + value},
+        {{"-Wno-unimplemented", "-Wno-invalid-attribute", "-Wno-invalid-value", odd}, ""},
+        {{foreign}, "warning: Unknown namespace URI: 'urn:nobody'\n" + noClass},
+        {{"-W", "no-unknown-namespace", foreign}, noClass},
+    };
+    for (const auto& c : cases) {
+        const ChildResult r = Run(c.arguments);
+        EXPECT_EQ(r.err, c.err) << c.arguments.front();
+    }
+    // Standard input is named as the load names it.
+    const ChildResult piped =
+        RunChild("/bin/sh", {"-c", kXmlDoc + " --noout - < '" + odd + "'"}, hives.env);
+    EXPECT_EQ(piped.err, "#stream" + value + "#stream" + unimplemented + "#stream" + invalid);
+}
+
+// More than 20 warnings end with a count of each kind, silenced ones too.
+TEST_F(XmlDocTool, ManyWarningsEndWithACountOfEachKind) {
+    const auto document = [&](int unimplemented) {
+        std::string text = "<svg xmlns='http://www.w3.org/2000/svg'>\n";
+        for (int i = 0; i < unimplemented; ++i)
+            text += std::string("<rect fill-opacity='1'") + (i < 3 ? " foo='1'" : "") + "/>\n";
+        return hives.dir.Write("many" + std::to_string(unimplemented) + ".svg", text + "</svg>\n");
+    };
+    const auto lines = [](const std::string& text) {
+        return std::count(text.begin(), text.end(), '\n');
+    };
+    const ChildResult twenty = Run({"--noout", document(17)});
+    EXPECT_EQ(twenty.status, 0);
+    EXPECT_EQ(lines(twenty.err), 20);
+    EXPECT_EQ(twenty.err.find("xmldoc:"), std::string::npos) << twenty.err;
+
+    const std::string file = document(18);
+    const ChildResult many = Run({"--noout", file});
+    EXPECT_EQ(many.status, 0);
+    EXPECT_EQ(lines(many.err), 22);
+    EXPECT_TRUE(
+        many.err.ends_with("\nxmldoc: 21 warnings (18 unimplemented, 3 invalid-attribute)\n"))
+        << many.err;
+
+    const ChildResult silenced = Run({"--noout", "-W", "no-unimplemented", file});
+    EXPECT_EQ(lines(silenced.err), 4);
+    EXPECT_TRUE(silenced.err.ends_with(
+        "'svg:rect'.\nxmldoc: 21 warnings (18 unimplemented, 3 invalid-attribute), 18 not shown\n"))
+        << silenced.err;
 }
 
 TEST_F(XmlDocTool, TheOptionsOfTheInputApplyToTheWholeRoad) {
@@ -259,9 +335,10 @@ TEST_F(XmlDocTool, ReadsGzipCompressedInput) {
     }
     const ChildResult capped = Run({"--no-validate", svgz});
     EXPECT_EQ(capped.status, 1);
-    EXPECT_EQ(capped.err.rfind("error: " + svgz + " (", 0), 0u) << capped.err;
-    EXPECT_NE(capped.err.find("):The gzip-compressed input inflates to more than 500 bytes.\n"),
-              std::string::npos)
+    EXPECT_EQ(capped.err.rfind(svgz + ":", 0), 0u) << capped.err;
+    EXPECT_NE(
+        capped.err.find(": error: The gzip-compressed input inflates to more than 500 bytes.\n"),
+        std::string::npos)
         << capped.err;
 }
 

@@ -84,4 +84,27 @@ TEST(Utf8, StrictConversionStopsAtTheFirstUnpairedSurrogate) {
     }
 }
 
+TEST(Utf8, StrictDecodingStopsAtTheFirstMalformedSequence) {
+    const struct {
+        std::string bytes;
+        std::size_t converted;
+        std::u16string units;
+    } cases[] = {
+        {"W\xC3\xB6rld \xF0\x9F\x98\x80", 11, u"W\u00f6rld \U0001F600"},
+        {"", 0, u""},
+        {"\xEF\xBB\xBFk", 4, u"\uFEFFk"},  // a byte-order mark is a character
+        {"caf\xE9", 3, u"caf"},            // Latin-1
+        {"ab\xC0\xAF", 2, u"ab"},          // overlong
+        {"a\xED\xA0\x80", 1, u"a"},        // encoded surrogate
+        {"a\xE2\x82", 1, u"a"},            // truncated at the end
+        {"\xC3\xA9\x80", 2, u"\u00e9"},    // stray continuation byte
+        {"\xF4\x90\x80\x80", 0, u""},      // above U+10FFFF
+    };
+    for (const auto& c : cases) {
+        std::u16string out = u">";
+        EXPECT_EQ(platform::AppendUtf16Strict(out, c.bytes), c.converted) << c.bytes;
+        EXPECT_EQ(out, u">" + c.units) << c.bytes;
+    }
+}
+
 }  // namespace

@@ -1,7 +1,9 @@
 #include "tools/regwrite/SettingsWriter.h"
 
+#include <algorithm>
 #include <exception>
 
+#include "modules/system/Encoder.h"
 #include "modules/system/Exception.h"
 #include "modules/system/FileStream.h"
 #include "modules/system/Format.h"
@@ -14,6 +16,23 @@
 using System::String;
 
 namespace {
+
+// A settings file that is valid UTF-8 is read as UTF-8, without a
+// byte-order mark at its start; any other keeps one character per byte,
+// the form files in a single-byte code page need. `singleByte` holds one
+// unit per byte of the file.
+String DecodeFileText(const String& singleByte) {
+    const std::u16string_view units = singleByte.View();
+    if (std::all_of(units.begin(), units.end(), [](char16_t unit) { return unit < 0x80; }))
+        return singleByte;
+    const std::string bytes = System::Encoder::Utf16ToNarrow(units);
+    std::u16string decoded;
+    if (platform::AppendUtf16Strict(decoded, bytes) != bytes.size())
+        return singleByte;
+    if (decoded.starts_with(u'\uFEFF'))
+        decoded.erase(0, 1);
+    return String(std::move(decoded));
+}
 
 bool IsDwordData(const String& data) {
     const std::u16string_view text = data.View();
@@ -136,7 +155,7 @@ int SettingsWriter::Run(const String& path) {
         {
             SmartPtr<System::IO::Stream> stream(new System::IO::FileStream(path, false, false));
             TextReader reader(stream, TextReader::kSingleByte);
-            text = reader.ReadToEnd();
+            text = DecodeFileText(reader.ReadToEnd());
         }
         return WriteAll(Parse(text)) ? 0 : 1;
     } catch (const System::Exception& e) {

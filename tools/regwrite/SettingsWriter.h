@@ -1,7 +1,9 @@
 // SettingsWriter: reads a settings file and writes its settings below
 // SOFTWARE\Tamsil\ in the machine hive.
 //
-// File format: single-byte text cut into lines at line feeds. After trimming,
+// File format: UTF-8 text (a byte-order mark at the start is dropped), or,
+// when the file is not valid UTF-8, single-byte text (each byte the
+// character of the same value), cut into lines at line feeds. After trimming,
 // empty lines, lines starting with '#' and lines without '=' are ignored;
 // other lines are "key path\value name = data". Data longer than two
 // characters starting with 0x is a DWORD, anything else a string.

@@ -45,6 +45,18 @@ std::optional<XmlDocOptions> ParseXmlDocOptions(const std::vector<std::string>& 
             options.validate = false;
         } else if (argument == "--trace") {
             options.trace = true;
+        } else if (argument == "-W" || argument.starts_with("-Wno-")) {
+            std::optional<std::string> setting = argument.substr(2);
+            if (argument == "-W" && !value(setting))
+                return std::nullopt;
+            const auto kind = setting->starts_with("no-")
+                                  ? WarningCounter::KindNamed(std::string_view(*setting).substr(3))
+                                  : std::nullopt;
+            if (!kind) {
+                error = "-W takes no-KIND, KIND one of " + WarningCounter::KindNames();
+                return std::nullopt;
+            }
+            options.silencedWarnings.push_back(*kind);
         } else if (argument == "--schema") {
             options.schema = true;
             // Up to two arguments that are not options: URI, then element.
@@ -105,11 +117,17 @@ const char* XmlDocUsage() {
            "                          check attributes against the schemas, or not (default:\n"
            "                          the \"Enable Validation\" setting)\n"
            "  --trace                 print traces too, with the time validation took\n"
+           "  -W no-KIND              do not print warnings of KIND: unimplemented,\n"
+           "                          invalid-attribute, invalid-value, not-kept,\n"
+           "                          unknown-namespace, schema, other (-Wno-KIND too)\n"
            "  --schema [URI [ELEMENT]]\n"
            "                          print what the schemas say: the namespaces and their\n"
            "                          root elements, the elements of URI, or the children\n"
            "                          and attributes of ELEMENT\n"
            "  --help, --version\n"
+           "\n"
+           "Messages about a place in a document read FILE:LINE:COLUMN: warning: TEXT.\n"
+           "More than 20 warnings end with a count of each kind.\n"
            "\n"
            "FILE may be compressed with gzip (.svgz). Standard output and -o FILE end\n"
            "with a line end; -o replaces a regular file in one step and writes a device\n"

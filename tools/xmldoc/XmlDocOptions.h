@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/xmldoc/WarningCounter.h"
+
 struct XmlDocOptions {
     std::string input;  // a path, a URL, or "-" for standard input
     std::optional<std::string> outputFile;
@@ -18,6 +20,8 @@ struct XmlDocOptions {
     bool noOutput = false;
     std::optional<bool> validate;
     bool trace = false;
+    // -W no-KIND: kinds of warnings not to print.
+    std::vector<WarningKind> silencedWarnings;
     // --schema with its optional namespace URI and element name.
     bool schema = false;
     std::vector<std::string> schemaArguments;

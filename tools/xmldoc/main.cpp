@@ -22,6 +22,8 @@
 #include "platform/com/OutputFile.h"
 #include "platform/xml/DefaultContentHandler.h"
 #include "services/ECoreException.h"
+#include "services/MessagePosition.h"
+#include "tools/xmldoc/WarningCounter.h"
 #include "tools/xmldoc/XmlDocOptions.h"
 #include "xml/io/DocumentWriter.h"
 #include "xml/io/LoaderSettings.h"
@@ -57,10 +59,15 @@ std::string U8(const System::String& text) {
 }
 
 // Every error and warning (and, with --trace, every trace) on standard
-// error, one line each, one line per failure.
+// error, one line each, one line per failure. A message about a place in a
+// document reads as compilers write theirs, "FILE:LINE:COLUMN: warning:
+// TEXT", so that editors can go there; others "warning: TEXT".
 class ConsoleListener : public System::MessageListener {
 public:
-    explicit ConsoleListener(bool traces) : traces_(traces) {}
+    ConsoleListener(bool traces, const std::vector<WarningKind>& silenced) : traces_(traces) {
+        for (const WarningKind kind : silenced)
+            warnings_.Silence(kind);
+    }
 
     void ReceiveMessage(std::int32_t kind, System::String text) override {
         if (kind == 0 || (kind == 3 && !traces_))
@@ -77,11 +84,14 @@ public:
             return;
         }
         Flush();
+        Line line{MessagePosition::Of(text), text};
         if (kind == 1) {
-            pending_ = U8(text);
+            pending_ = std::move(line);
             return;
         }
-        Print(kind == 2 ? "warning" : "trace", U8(text));
+        if (kind == 2 && !warnings_.Count(WarningCounter::Classify(line.Message())))
+            return;
+        Print(kind == 2 ? "warning" : "trace", line);
     }
     bool WantsKind(std::int32_t kind) override {
         return kind == 1 || kind == 2 || (kind == 3 && traces_);
@@ -90,21 +100,53 @@ public:
     // The tool's own error lines, in order with the published ones.
     void Error(const std::string& text) {
         Flush();
-        Print("error", text);
+        PrintLine("error: " + text);
     }
     void Flush() {
         if (pending_)
             Print("error", *std::exchange(pending_, std::nullopt));
     }
+    // After the run: the count of each kind of warning, when there were many.
+    void Summarise() {
+        Flush();
+        if (const std::string summary = warnings_.Summary(); !summary.empty())
+            PrintLine(summary);
+    }
 
 private:
-    static void Print(const char* label, const std::string& text) {
-        std::fprintf(stderr, "%s: %s\n", label, text.c_str());
+    struct Line {
+        std::optional<MessagePosition> at;
+        System::String text;
+
+        std::u16string_view Message() const {
+            return at ? text.View().substr(at->prefixLength) : text.View();
+        }
+    };
+
+    // "NAME:LINE:COLUMN: label: message", leaving out a line or column of
+    // 0; a message without a named place as the library wrote it.
+    static void Print(const char* label, const Line& line) {
+        if (!line.at || line.at->position.sourceName.Length() == 0) {
+            PrintLine(std::string(label) + ": " + U8(line.text));
+            return;
+        }
+        const SourcePosition& position = line.at->position;
+        std::string place = U8(position.sourceName);
+        if (position.Line() > 0) {
+            place += ":" + std::to_string(position.Line());
+            if (position.Column() > 0)
+                place += ":" + std::to_string(position.Column());
+        }
+        PrintLine(place + ": " + label + ": " + U8(line.Message()));
+    }
+    static void PrintLine(const std::string& text) {
+        std::fprintf(stderr, "%s\n", text.c_str());
         std::fflush(stderr);
     }
 
     bool traces_;
-    std::optional<std::string> pending_;
+    WarningCounter warnings_;
+    std::optional<Line> pending_;
 };
 
 // Reads the document element's name and stops the parse there.
@@ -394,7 +436,8 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    const SmartPtr<ConsoleListener> listener(new ConsoleListener(options->trace));
+    const SmartPtr<ConsoleListener> listener(
+        new ConsoleListener(options->trace, options->silencedWarnings));
     System::AddMessageListener(listener.Get());
     int status = 1;
     try {
@@ -411,7 +454,7 @@ int main(int argc, char** argv) {
         listener->Error("cannot write to standard output: " + platform::SystemErrorText(errno));
         status = 1;
     }
-    listener->Flush();
+    listener->Summarise();
     System::RemoveMessageListener(listener.Get());
     return status;
 }
