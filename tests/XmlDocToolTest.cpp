@@ -126,7 +126,7 @@ TEST_F(XmlDocTool, FailuresAndUsage) {
          1,
          "error: File '" + hives.dir.File("missing.svg") + "' not found.\n"},
         {{broken}, 1, "error: " + broken + " (3,"},
-        {{foreign}, 1, "warning: Unknown namespace URI: 'urn:nobody'\n"},
+        {{foreign}, 1, "warning: Unknown namespace URI: 'urn:nobody'; no module is registered"},
         {{}, 2, "xmldoc: no document given\n"},
         {{"--bogus", kIcon}, 2, "xmldoc: unknown option --bogus\n"},
         {{"-o"}, 2, "xmldoc: option -o needs a value\n"},
