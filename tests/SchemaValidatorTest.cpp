@@ -466,11 +466,10 @@ protected:
 };
 
 TEST_F(SchemaProgram, LoadsItsOwnResourcesOnce) {
-    const std::string notFound = "2 Error loading validation schema; resource not found.\n";
-    std::string expected = "module=yes\n";
-    for (int i = 0; i < 4; ++i)
-        expected += notFound;
-    expected +=
+    // The four identifiers it does not carry are one trace.
+    const std::string expected =
+        "module=yes\n"
+        "3 Error loading validation schema; resource not found.\n"
         "document=yes same=1\n"
         "root a urn:test:a doc\n"
         "root b urn:test:b sheet\n"

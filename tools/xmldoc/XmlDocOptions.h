@@ -18,6 +18,8 @@ struct XmlDocOptions {
     bool noOutput = false;
     std::optional<bool> validate;
     bool trace = false;
+    // --module FILE, in the order given: loaded before anything else.
+    std::vector<std::string> modules;
     // --schema with its optional namespace URI and element name.
     bool schema = false;
     std::vector<std::string> schemaArguments;
