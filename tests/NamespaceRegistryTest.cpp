@@ -79,7 +79,9 @@ TEST(NamespaceRegistry, UnknownUrisAreReportedAtEveryLookup) {
 }
 
 TEST(NamespaceRegistry, AModuleThatRegistersNothingGivesNoneSilently) {
-    ScopedListener listener(new RecordingListener);
+    // No warning; the trace of its first load aside.
+    ScopedListener listener(
+        new RecordingListener([](std::int32_t kind) { return kind == 1 || kind == 2; }));
     EXPECT_EQ(LookupNamespace(System::String(u"urn:tamsil:plots")), nullptr);
     EXPECT_EQ(LookupNamespace(System::String(u"urn:tamsil:plots")), nullptr);
     EXPECT_EQ(g_plotsLoads, 1);  // the system hands back the loaded library

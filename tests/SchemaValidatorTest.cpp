@@ -35,6 +35,12 @@
 
 namespace {
 
+// Findings only: the trace of the module's first load (when this test loads
+// it) is no finding.
+bool WarningsOnly(std::int32_t kind) {
+    return kind == 1 || kind == 2;
+}
+
 using namespace schematest;
 using Message = RecordingListener::Message;
 using Lines = std::vector<std::string>;
@@ -396,7 +402,7 @@ TEST_F(DrawingSchema, DescribesTheModulesElements) {
 }
 
 TEST_F(DrawingSchema, ValidatesTheModulesElementTypes) {
-    ScopedListener listener(new RecordingListener);
+    ScopedListener listener(new RecordingListener(WarningsOnly));
     const auto validator = CreateXSchema(*store_)->CreateValidator();
     const SourcePosition at(System::String(u"icon.svg"), 2, 3);
     Validate(*validator, TypeOf(u"rect"), nullptr, u"width", at);
@@ -417,7 +423,7 @@ TEST_F(DrawingSchema, ValidatesTheModulesElementTypes) {
 // name it was written with: editor attributes and the XML namespace's are
 // not reported, the module's own are, by the names the document uses.
 TEST_F(DrawingSchema, AStartTagIsValidatedByTheNamesItWrites) {
-    ScopedListener listener(new RecordingListener);
+    ScopedListener listener(new RecordingListener(WarningsOnly));
     const auto validator = CreateXSchema(*store_)->CreateValidator();
     XmlNamespace* svg = LookupNamespace(System::String(kSvg));
     ASSERT_NE(svg, nullptr);
