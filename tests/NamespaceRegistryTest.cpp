@@ -3,13 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <filesystem>
-#include <fstream>
 #include <thread>
 
 #include "RecordingListener.h"
-#include "modules/system/ModulePath.h"
-#include "services/ECoreException.h"
 #include "xml/model/XmlNamespace.h"
 
 namespace {
@@ -27,11 +23,6 @@ extern "C" void CorekitTestModuleLoaded(const char* name) {
 namespace {
 
 const System::String kSvg(u"http://www.w3.org/2000/svg");
-
-std::string ProgramDirectory() {
-    const auto dir = GetModuleDirectory();
-    return std::string(dir.View().begin(), dir.View().end());
-}
 
 TEST(NamespaceRegistry, AKnownNamespaceLoadsItsModuleOnce) {
     // The real drawing module: its initialisers register the SVG namespace
@@ -74,43 +65,27 @@ TEST(NamespaceRegistry, UnknownUrisAreReportedAtEveryLookup) {
     EXPECT_EQ(LookupNamespace(System::String(u"HTTP://www.w3.org/2000/svg")), nullptr);
     EXPECT_EQ(LookupNamespace(System::String(u"urn:nobody")), nullptr);
     EXPECT_EQ(LookupNamespace(System::String(u"urn:nobody")), nullptr);
-    EXPECT_EQ(listener->messages, (std::vector<RecordingListener::Message>{
-                                      {2, u"Unknown namespace URI: 'HTTP://www.w3.org/2000/svg'"},
-                                      {2, u"Unknown namespace URI: 'urn:nobody'"},
-                                      {2, u"Unknown namespace URI: 'urn:nobody'"}}));
+    std::vector<std::u16string> uris;
+    for (const auto& message : listener->messages) {
+        EXPECT_EQ(message.kind, 2);
+        const std::size_t end = message.text.find(u"'; no module is registered for it");
+        ASSERT_NE(end, std::u16string::npos);
+        uris.push_back(message.text.substr(0, end + 1));
+    }
+    EXPECT_EQ(uris,
+              (std::vector<std::u16string>{u"Unknown namespace URI: 'HTTP://www.w3.org/2000/svg'",
+                                           u"Unknown namespace URI: 'urn:nobody'",
+                                           u"Unknown namespace URI: 'urn:nobody'"}));
 }
 
 TEST(NamespaceRegistry, AModuleThatRegistersNothingGivesNoneSilently) {
-    ScopedListener listener(new RecordingListener);
+    // No warning; the trace of its first load aside.
+    ScopedListener listener(
+        new RecordingListener([](std::int32_t kind) { return kind == 1 || kind == 2; }));
     EXPECT_EQ(LookupNamespace(System::String(u"urn:tamsil:plots")), nullptr);
     EXPECT_EQ(LookupNamespace(System::String(u"urn:tamsil:plots")), nullptr);
     EXPECT_EQ(g_plotsLoads, 1);  // the system hands back the loaded library
     EXPECT_TRUE(listener->messages.empty());
-}
-
-TEST(NamespaceRegistry, MissingAndBrokenModulesRaiseWithTheFullPath) {
-    const std::string missing = ProgramDirectory() + "/libshapes.so";
-    ASSERT_FALSE(std::filesystem::exists(missing));
-    for (int attempt = 0; attempt < 2; ++attempt) {  // tried again each time
-        try {
-            LookupNamespace(System::String(u"urn:schemas-microsoft-com:vml"));
-            FAIL();
-        } catch (const ECoreException& e) {
-            EXPECT_EQ(e.GetMessageText(),
-                      u"Can't load module " + std::u16string(missing.begin(), missing.end()));
-        }
-    }
-    // A file that is not a shared library.
-    const std::string garbage = ProgramDirectory() + "/libcorekit-test-garbage.so";
-    std::ofstream(garbage) << "not a library";
-    try {
-        LoadNamespaceModule(System::String(u"libcorekit-test-garbage.so"));
-        ADD_FAILURE() << "a text file was loaded as a module";
-    } catch (const ECoreException& e) {
-        EXPECT_EQ(e.GetMessageText(),
-                  u"Can't load module " + std::u16string(garbage.begin(), garbage.end()));
-    }
-    std::filesystem::remove(garbage);
 }
 
 TEST(NamespaceRegistry, RegisteringAgainKeepsTheLaterObject) {

@@ -30,10 +30,10 @@ TEST(SchemaStore, LoadsOnceAndMergesTheFirstSectionOfEachFurtherDocument) {
 
     const auto document = store->GetDocument();
     ASSERT_TRUE(document);
-    // 103 and 105 load; 104, 106, 107 and 108 are missing.
-    EXPECT_EQ(listener->messages, std::vector<Message>(4, {2, kNotFound}));
+    // 103 and 105 load; that 104, 106, 107 and 108 are missing is one trace.
+    EXPECT_EQ(listener->messages, (std::vector<Message>{{3, kNotFound}}));
     EXPECT_EQ(store->GetDocument().Get(), document.Get());
-    EXPECT_EQ(listener->messages.size(), 4u) << "the second query loads nothing";
+    EXPECT_EQ(listener->messages.size(), 1u) << "the second query loads nothing";
 
     // Document 103's own sections, then the first section of 105 only.
     EXPECT_EQ(Elements(CreateXSchema(*store)->GetRootElements()),
@@ -44,12 +44,12 @@ TEST(SchemaStore, ADocumentThatDoesNotParseIsSkipped) {
     ScopedListener listener(new RecordingListener);
     auto store = StoreOn("unparsable");
     ASSERT_TRUE(store->GetDocument());
-    ASSERT_EQ(listener->messages.size(), 5u);
+    ASSERT_EQ(listener->messages.size(), 2u);
     const std::u16string& first = listener->messages[0].text;
     EXPECT_EQ(first.rfind(u"Error loading validation schema: ", 0), 0u) << Utf8(first);
     EXPECT_NE(first.find(u"(line 3, column"), std::u16string::npos) << Utf8(first);
-    EXPECT_EQ(std::vector<Message>(listener->messages.begin() + 1, listener->messages.end()),
-              std::vector<Message>(4, {2, kNotFound}));
+    EXPECT_EQ(listener->messages[0].kind, 2);
+    EXPECT_EQ(listener->messages[1], (Message{3, kNotFound}));
     // Document 104 became the merged one.
     EXPECT_EQ(Elements(CreateXSchema(*store)->GetRootElements()),
               (Lines{"doc a urn:test:a", "sheet b urn:test:b"}));
@@ -60,8 +60,8 @@ TEST(SchemaStore, AFurtherDocumentWithoutSectionsFailsTheMergeEachTime) {
     auto store = StoreOn("no_section");
     EXPECT_EQ(ComErrorOf([&] { store->GetDocument(); }), E_POINTER);
     EXPECT_EQ(ComErrorOf([&] { store->GetDocument(); }), E_POINTER);
-    // The documents loaded once: four missing resources, logged once.
-    EXPECT_EQ(listener->messages, std::vector<Message>(4, {2, kNotFound}));
+    // The documents loaded once: the missing resources, logged once.
+    EXPECT_EQ(listener->messages, (std::vector<Message>{{3, kNotFound}}));
     EXPECT_EQ(ComErrorOf([&] { CreateXSchema(*store)->GetRootElements(); }), E_POINTER);
 }
 
@@ -75,11 +75,18 @@ TEST(SchemaStore, WithoutAResourceModuleNothingLoadsAndNothingIsLogged) {
     EXPECT_FALSE(schema->GetRootElements()->MoveNext());
     EXPECT_FALSE(schema->GetNamespaceElements(System::String(u"urn:test:a"))->MoveNext());
     EXPECT_EQ(U8(schema->GetAutoFill(System::String(u"urn:test:a"), System::String(u"doc"))), "");
-    // The program under test has no resources either: the process-wide
-    // store is empty too.
-    EXPECT_FALSE(SchemaStore::Global().GetDocument());
-    EXPECT_FALSE(CreateXSchema()->GetRootElements()->MoveNext());
     EXPECT_TRUE(listener->messages.empty());
+}
+
+// A module with resources, none of them a schema document: one warning,
+// however often the store is asked.
+TEST(SchemaStore, ResourcesWithoutASchemaDocumentAreOneWarning) {
+    ScopedListener listener(new RecordingListener);
+    auto store = StoreOn("no_schema");
+    EXPECT_FALSE(store->GetDocument());
+    EXPECT_FALSE(store->GetDocument());
+    EXPECT_EQ(store->GetNamespaceCache(u"urn:test:a"), nullptr);
+    EXPECT_EQ(listener->messages, (std::vector<Message>{{2, kNotFound}}));
 }
 
 TEST(SchemaStore, QueriesAreCutAt2047Units) {

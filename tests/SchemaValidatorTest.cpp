@@ -35,6 +35,12 @@
 
 namespace {
 
+// Findings only: the trace of the module's first load (when this test loads
+// it) is no finding.
+bool WarningsOnly(std::int32_t kind) {
+    return kind == 1 || kind == 2;
+}
+
 using namespace schematest;
 using Message = RecordingListener::Message;
 using Lines = std::vector<std::string>;
@@ -396,7 +402,7 @@ TEST_F(DrawingSchema, DescribesTheModulesElements) {
 }
 
 TEST_F(DrawingSchema, ValidatesTheModulesElementTypes) {
-    ScopedListener listener(new RecordingListener);
+    ScopedListener listener(new RecordingListener(WarningsOnly));
     const auto validator = CreateXSchema(*store_)->CreateValidator();
     const SourcePosition at(System::String(u"icon.svg"), 2, 3);
     Validate(*validator, TypeOf(u"rect"), nullptr, u"width", at);
@@ -417,7 +423,7 @@ TEST_F(DrawingSchema, ValidatesTheModulesElementTypes) {
 // name it was written with: editor attributes and the XML namespace's are
 // not reported, the module's own are, by the names the document uses.
 TEST_F(DrawingSchema, AStartTagIsValidatedByTheNamesItWrites) {
-    ScopedListener listener(new RecordingListener);
+    ScopedListener listener(new RecordingListener(WarningsOnly));
     const auto validator = CreateXSchema(*store_)->CreateValidator();
     XmlNamespace* svg = LookupNamespace(System::String(kSvg));
     ASSERT_NE(svg, nullptr);
@@ -466,11 +472,10 @@ protected:
 };
 
 TEST_F(SchemaProgram, LoadsItsOwnResourcesOnce) {
-    const std::string notFound = "2 Error loading validation schema; resource not found.\n";
-    std::string expected = "module=yes\n";
-    for (int i = 0; i < 4; ++i)
-        expected += notFound;
-    expected +=
+    // The four identifiers it does not carry are one trace.
+    const std::string expected =
+        "module=yes\n"
+        "3 Error loading validation schema; resource not found.\n"
         "document=yes same=1\n"
         "root a urn:test:a doc\n"
         "root b urn:test:b sheet\n"

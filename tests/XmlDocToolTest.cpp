@@ -24,6 +24,12 @@ namespace {
 
 const std::string kXmlDoc = std::string(COREKIT_XMLDOC);
 const std::string kIcon = std::string(COREKIT_SOURCE_DIR) + "/examples/icon.svg";
+// Test modules, built next to the test program.
+const std::string kRecipeModule = std::string(COREKIT_TEST_PROGRAM_DIR) + "/../librecipe.so";
+const std::string kPlainRecipeModule =
+    std::string(COREKIT_TEST_PROGRAM_DIR) + "/../librecipe_plain.so";
+
+namespace fs = std::filesystem;
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -127,7 +133,7 @@ TEST_F(XmlDocTool, FailuresAndUsage) {
          1,
          "error: File '" + hives.dir.File("missing.svg") + "' not found.\n"},
         {{broken}, 1, broken + ":3:7: error: "},
-        {{foreign}, 1, "warning: Unknown namespace URI: 'urn:nobody'\n"},
+        {{foreign}, 1, "warning: Unknown namespace URI: 'urn:nobody'; no module is registered"},
         {{}, 2, "xmldoc: no document given\n"},
         {{"--bogus", kIcon}, 2, "xmldoc: unknown option --bogus\n"},
         {{"-o"}, 2, "xmldoc: option -o needs a value\n"},
@@ -462,6 +468,80 @@ TEST_F(XmlDocTool, PrintsWhatTheSchemaSays) {
     const ChildResult svg = Run({"--schema", "http://www.w3.org/2000/svg", "svg"});
     EXPECT_EQ(svg.out.substr(0, 18), "children:\n  svg:a\n") << svg.out;
     EXPECT_NE(svg.out.find("\n  svg:path\n"), std::string::npos) << svg.out;
+}
+
+// --module loads a module for the run: its namespace and its schema.
+TEST_F(XmlDocTool, LoadsTheModulesItIsGiven) {
+    const std::string recipe =
+        hives.dir.Write("bread.xml",
+                        "<recipe xmlns='urn:example:recipe' title='Bread'>\n"
+                        "  <ingredient name='flour' colour='white'/>\n</recipe>\n");
+    const ChildResult unknown = Run({"--noout", recipe});
+    EXPECT_EQ(unknown.status, 1);
+    EXPECT_EQ(unknown.err.rfind("warning: Unknown namespace URI: 'urn:example:recipe'", 0), 0u)
+        << unknown.err;
+
+    const ChildResult loaded = Run({"--module", kRecipeModule, recipe});
+    EXPECT_EQ(loaded.status, 0) << loaded.err;
+    EXPECT_EQ(loaded.err, recipe +
+                              ":2:42: warning: Attribute 'colour' is not valid for element "
+                              "'recipe:ingredient'.\n");
+    EXPECT_EQ(loaded.out,
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<recipe xmlns=\"urn:example:recipe\" "
+              "title=\"Bread\"><ingredient name=\"flour\"/></recipe>\n");
+
+    // Given twice, or with the SVG module loaded as well: no harm.
+    const ChildResult twice =
+        Run({"--module", kRecipeModule, "--module", kRecipeModule, "--noout", kIcon});
+    EXPECT_EQ(twice.status, 0) << twice.err;
+
+    const ChildResult missing = Run({"--module", hives.dir.File("libnone.so"), kIcon});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.out, "");
+    EXPECT_EQ(missing.err, "error: Can't load module " + hives.dir.File("libnone.so") +
+                               ": cannot open shared object file: No such file or directory\n");
+    EXPECT_EQ(Run({"--module"}).err,
+              "xmldoc: option --module needs a value\nTry 'xmldoc --help'.\n");
+}
+
+// --schema lists the namespaces of every module it can find, loaded for the
+// purpose: the SVG module next to it, a module registered in a module
+// folder, one given with --module.
+TEST_F(XmlDocTool, ListsTheNamespacesOfEveryModuleItFinds) {
+    const std::string svg = "http://www.w3.org/2000/svg  prefix svg  root element svg\n";
+    const std::string recipe = "urn:example:recipe  prefix recipe  root element recipe\n";
+    // In the order the modules were loaded: --module first.
+    EXPECT_EQ(Run({"--schema", "--module", kRecipeModule}).out, recipe + svg);
+
+    const std::string folder = hives.dir.File("modules");
+    fs::create_directories(folder);
+    fs::copy_file(kRecipeModule, folder + "/librecipe.so");
+    std::ofstream(folder + "/recipe.module")
+        << "Library=librecipe.so\nNamespace=urn:example:recipe\n";
+    auto env = hives.env;
+    env["COREKIT_MODULE_PATH"] = folder;
+    const ChildResult listed = RunChild(kXmlDoc, {"--schema"}, env);
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(listed.out, svg + recipe);
+    EXPECT_EQ(listed.err, "");
+    const ChildResult elements = RunChild(kXmlDoc, {"--schema", "urn:example:recipe"}, env);
+    EXPECT_EQ(elements.out, "recipe:recipe\nrecipe:ingredient\n");
+
+    // A module without a schema of its own is listed too.
+    fs::copy_file(kPlainRecipeModule, folder + "/librecipe_plain.so");
+    std::ofstream(folder + "/recipe.module")
+        << "Library=librecipe_plain.so\nNamespace=urn:example:recipe\n";
+    EXPECT_EQ(RunChild(kXmlDoc, {"--schema"}, env).out,
+              svg + "urn:example:recipe  prefix recipe  no schema\n");
+
+    // A registered module that does not load: the others are still listed.
+    std::ofstream(folder + "/broken.module") << "Library=libnone.so\nNamespace=urn:example:none\n";
+    const ChildResult broken = RunChild(kXmlDoc, {"--schema"}, env);
+    EXPECT_EQ(broken.status, 1);
+    EXPECT_EQ(broken.out, svg + "urn:example:recipe  prefix recipe  no schema\n");
+    EXPECT_EQ(broken.err, "error: Can't load module " + folder +
+                              "/libnone.so: cannot open shared object file: No such file or "
+                              "directory\n");
 }
 
 }  // namespace

@@ -600,8 +600,11 @@ TEST(XmlObject, ASlotOfAnyNamespaceHasTheChildMadeByItsOwnNamespace) {
     ASSERT_EQ(picker->anyLeaves.size(), 2u);
     EXPECT_EQ(picker->anyLeaves[0].Get(), made[0]);
     EXPECT_EQ(picker->anyLeaves[1].Get(), made[1]);
-    EXPECT_EQ(listener->messages, (std::vector<RecordingListener::Message>{
-                                      {2, u"Unknown namespace URI: 'urn:corekit:test:nobody'"}}));
+    ASSERT_EQ(listener->messages.size(), 1u);
+    EXPECT_EQ(listener->messages[0].kind, 2);
+    EXPECT_TRUE(listener->messages[0].text.starts_with(
+        u"Unknown namespace URI: 'urn:corekit:test:nobody'; no module is registered for it"))
+        << Utf8(listener->messages[0].text);
 }
 
 TEST(XmlObject, AChildRefusedByItsSlotIsNamedAndDestroyed) {

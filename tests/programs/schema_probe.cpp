@@ -1,5 +1,5 @@
 // Test program: the process-wide schema store on the program's own
-// resources. Prints the warnings and errors published while the store loads,
+// resources. Prints the messages published while the store loads,
 // what the merged document holds, one validation finding and whether the
 // validator timed its checks.
 //
@@ -23,7 +23,7 @@ public:
     void ReceiveMessage(std::int32_t kind, System::String text) override {
         std::printf("%d %s\n", kind, platform::ToUtf8(text.View()).c_str());
     }
-    bool WantsKind(std::int32_t kind) override { return kind == 1 || kind == 2; }
+    bool WantsKind(std::int32_t kind) override { return kind >= 1; }
 };
 
 std::string U8(const System::String& text) {

@@ -1,5 +1,7 @@
 #include "tools/xmldoc/XmlDocOptions.h"
 
+#include <utility>
+
 std::optional<XmlDocOptions> ParseXmlDocOptions(const std::vector<std::string>& arguments,
                                                 std::string& error) {
     XmlDocOptions options;
@@ -31,6 +33,15 @@ std::optional<XmlDocOptions> ParseXmlDocOptions(const std::vector<std::string>& 
         } else if (argument == "--output-encoding") {
             if (!value(options.outputEncoding))
                 return std::nullopt;
+        } else if (argument == "--module") {
+            std::optional<std::string> file;
+            if (!value(file))
+                return std::nullopt;
+            if (file->empty()) {
+                error = "--module needs a file";
+                return std::nullopt;
+            }
+            options.modules.push_back(std::move(*file));
         } else if (argument == "--indent") {
             options.indent = true;
         } else if (argument == "--keep-unknown") {
@@ -117,13 +128,16 @@ const char* XmlDocUsage() {
            "                          check attributes against the schemas, or not (default:\n"
            "                          the \"Enable Validation\" setting)\n"
            "  --trace                 print traces too, with the time validation took\n"
+           "  --module FILE           load the namespace module FILE first (its namespaces\n"
+           "                          and its schema); may be given more than once\n"
            "  -W no-KIND              do not print warnings of KIND: unimplemented,\n"
            "                          invalid-attribute, invalid-value, not-kept,\n"
            "                          unknown-namespace, schema, other (-Wno-KIND too)\n"
            "  --schema [URI [ELEMENT]]\n"
            "                          print what the schemas say: the namespaces and their\n"
            "                          root elements, the elements of URI, or the children\n"
-           "                          and attributes of ELEMENT\n"
+           "                          and attributes of ELEMENT. Every installed or\n"
+           "                          registered namespace module is loaded first\n"
            "  --help, --version\n"
            "\n"
            "Messages about a place in a document read FILE:LINE:COLUMN: warning: TEXT.\n"

@@ -22,6 +22,8 @@ struct XmlDocOptions {
     bool trace = false;
     // -W no-KIND: kinds of warnings not to print.
     std::vector<WarningKind> silencedWarnings;
+    // --module FILE, in the order given: loaded before anything else.
+    std::vector<std::string> modules;
     // --schema with its optional namespace URI and element name.
     bool schema = false;
     std::vector<std::string> schemaArguments;

@@ -14,6 +14,7 @@
 
 #include "modules/system/Application.h"
 #include "modules/system/Exception.h"
+#include "platform/FolderFiles.h"
 #include "platform/SystemError.h"
 #include "platform/Utf8.h"
 #include "platform/com/ComError.h"
@@ -47,8 +48,6 @@ using platform::com::ComPtr;
 using platform::com::HResult;
 
 constexpr const char* kVersion = "xmldoc (corekit) 0.1.0";
-constexpr std::u16string_view kNoFurtherSchema =
-    u"Error loading validation schema; resource not found.";
 constexpr std::u16string_view kParseAborted = u"System::Exception occured, parsing will abort.";
 
 std::string U8(std::u16string_view text) {
@@ -71,10 +70,6 @@ public:
 
     void ReceiveMessage(std::int32_t kind, System::String text) override {
         if (kind == 0 || (kind == 3 && !traces_))
-            return;
-        // The tool carries one schema document, as resource 103; that the
-        // store finds none under 104 to 108 is no news to its user.
-        if (text.View() == kNoFurtherSchema)
             return;
         // An error raised while the reader calls back is published where it
         // is raised, then once more by the load with the document's position,
@@ -226,6 +221,29 @@ void Load(XmlObject& root, const Input& input, const XmlDocOptions& options) {
         root.LoadFromFile(input.pathOrUrl.c_str(), Argument(encoding), flags);
 }
 
+// The namespaces of the modules a lookup finds, each module loaded, so that
+// their schemas join the process's.
+struct KnownModules {
+    // The namespace object of each URI, null when its module entered none.
+    std::vector<std::pair<System::String, XmlNamespace*>> namespaces;
+    // False when a module failed to load (its error has been printed); the
+    // others are loaded still.
+    bool allLoaded = true;
+};
+
+KnownModules LoadKnownModules() {
+    KnownModules known;
+    for (const System::String& uri : KnownNamespaceModuleUris()) {
+        try {
+            known.namespaces.emplace_back(uri, LookupNamespace(uri));
+        } catch (const System::Exception&) {
+            // Published, and so printed, when it was raised.
+            known.allLoaded = false;
+        }
+    }
+    return known;
+}
+
 // The namespaces whose schema names `localName` as their document element.
 std::vector<std::string> NamespacesWithRoot(std::u16string_view localName) {
     std::vector<std::string> found;
@@ -256,6 +274,8 @@ SmartPtr<XmlObject> MakeRoot(const Input& input, const XmlDocOptions& options,
     std::u16string uri = peek->namespaceUri;
     if (uri.empty()) {
         if (!options.namespaceUri) {
+            // Which module's schema knows the name: every module's.
+            LoadKnownModules();
             std::string text =
                 input.Name() + ": root element '" + U8(peek->name) + "' has no namespace";
             const std::vector<std::string> known = NamespacesWithRoot(peek->name);
@@ -341,21 +361,34 @@ bool Save(XmlObject& root, const XmlDocOptions& options, ConsoleListener& consol
     return true;
 }
 
-// --schema: what the embedded schema documents say.
+// --schema: what the schemas of the program and of every installed or
+// registered namespace module say.
 int PrintSchema(const XmlDocOptions& options) {
+    const KnownModules known = LoadKnownModules();
+    const int status = known.allLoaded ? 0 : 1;
     const SmartPtr<IXSchema> schema = CreateXSchema();
     const std::vector<std::string>& arguments = options.schemaArguments;
     if (arguments.empty()) {
         const auto roots = schema->GetRootElements();
+        std::vector<std::u16string> described;
         bool any = false;
         while (roots->MoveNext()) {
             any = true;
+            described.emplace_back(roots->GetNamespace().View());
             std::printf("%s  prefix %s  root element %s\n", U8(roots->GetNamespace()).c_str(),
                         U8(roots->GetPrefix()).c_str(), U8(roots->GetName()).c_str());
         }
+        // Modules without a schema of their own.
+        for (const auto& [uri, ns] : known.namespaces) {
+            if (!ns || std::find(described.begin(), described.end(), uri.View()) != described.end())
+                continue;
+            described.emplace_back(uri.View());
+            std::printf("%s  prefix %s  no schema\n", U8(uri).c_str(),
+                        U8(std::u16string_view(ns->GetPrefix())).c_str());
+        }
         if (!any)
             std::fprintf(stderr, "warning: no schema documents\n");
-        return 0;
+        return status;
     }
     const System::String uri(platform::ToUtf16(arguments[0]));
     if (arguments.size() == 1) {
@@ -363,7 +396,7 @@ int PrintSchema(const XmlDocOptions& options) {
         while (elements->MoveNext())
             std::printf("%s:%s\n", U8(elements->GetPrefix()).c_str(),
                         U8(elements->GetName()).c_str());
-        return 0;
+        return status;
     }
     const System::String element(platform::ToUtf16(arguments[1]));
     std::printf("children:\n");
@@ -391,7 +424,7 @@ int PrintSchema(const XmlDocOptions& options) {
             line += "  values:" + values;
         std::printf("%s\n", line.c_str());
     }
-    return 0;
+    return status;
 }
 
 int Run(const XmlDocOptions& options, ConsoleListener& console) {
@@ -401,6 +434,9 @@ int Run(const XmlDocOptions& options, ConsoleListener& console) {
         LoaderSettings::OverrideTraceValidationTime(true);
         ValidatorSettings::OverrideMeasureTime(true);
     }
+    // A module that does not load ends the run: its error has been printed.
+    for (const std::string& module : options.modules)
+        LoadNamespaceModule(System::String(platform::AbsolutePath(platform::ToUtf16(module))));
     if (options.schema)
         return PrintSchema(options);
 

@@ -1,16 +1,22 @@
 #include "xml/io/NamespaceRegistry.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "modules/system/ModulePath.h"
 #include "modules/system/String.h"
+#include "platform/FolderFiles.h"
 #include "platform/ModuleResources.h"
+#include "platform/Utf8.h"
 #include "services/CoreError.h"
 #include "services/Logger.h"
+#include "xml/io/ModuleRegistrations.h"
 #include "xml/model/XmlNamespace.h"
 
 namespace {
@@ -20,7 +26,7 @@ struct ModuleEntry {
     const char16_t* library;
 };
 
-// In the order a URI is compared; matched exactly.
+// The fixed namespaces, in the order a URI is compared; matched exactly.
 constexpr ModuleEntry kModules[] = {
     {u"http://www.w3.org/2000/svg", u"libdrawing.so"},
     {u"http://www.w3.org/1999/XSL/Format", u"libpagefmt.so"},
@@ -66,6 +72,86 @@ XmlNamespace* Find(std::u16string_view uri) {
     return found == registry.end() ? nullptr : found->second;
 }
 
+// Where the modules of other namespaces are named; made at the first
+// lookup that needs it (it reads the environment), under the registry lock.
+ModuleRegistrations& Registrations() {
+    static std::unique_ptr<ModuleRegistrations> registrations;
+    if (!registrations)
+        registrations = std::make_unique<ModuleRegistrations>(
+            GetModuleDirectory(), ModuleRegistrations::ProcessFolders());
+    return *registrations;
+}
+
+// The modules loaded so far. A lock of their own: the schema store reads
+// them under its lock, and must never wait for the registry's, which a
+// module load holds while the module's initialisers run.
+struct LoadedModules {
+    std::mutex lock;
+    std::vector<platform::ModuleHandle> handles;
+    std::atomic<std::size_t> count{0};
+};
+LoadedModules& Loaded() {
+    static LoadedModules loaded;
+    return loaded;
+}
+[[maybe_unused]] LoadedModules& g_loaded_at_startup = Loaded();
+
+// The file in the program's folder, or the path as given when absolute.
+System::String InProgramFolder(const System::String& file) {
+    if (file.View().starts_with(u'/'))
+        return file;
+    return GetModuleDirectory() + System::String(u"/") + file;
+}
+
+// Loads the library at `path` under the registry lock (its initialisers
+// enter namespaces, which only that lock guards).
+void LoadModuleFile(const System::String& path) {
+    std::string reason;
+    const platform::ModuleHandle handle = platform::LoadModule(path.View(), &reason);
+    if (!handle)
+        RaiseCoreError(u"Can't load module %s: %s", path, platform::ToUtf16(reason));
+    LoadedModules& loaded = Loaded();
+    {
+        std::lock_guard guard(loaded.lock);
+        if (std::find(loaded.handles.begin(), loaded.handles.end(), handle) != loaded.handles.end())
+            return;
+        loaded.handles.push_back(handle);
+        loaded.count.store(loaded.handles.size(), std::memory_order_release);
+    }
+    LogTrace(u"Loaded namespace module %s", path);
+}
+
+// The module of a URI that nothing has entered yet: loads it and looks the
+// URI up again. Null, after the warning, when no module is known.
+XmlNamespace* LoadModuleOf(std::u16string_view uri) {
+    std::optional<System::String> fixedFile;
+    for (const ModuleEntry& module : kModules) {
+        if (uri == module.uri) {
+            System::String path = InProgramFolder(System::String(module.library));
+            if (platform::IsFile(path.View())) {
+                LoadModuleFile(path);
+                return Find(uri);
+            }
+            fixedFile = std::move(path);
+            break;
+        }
+    }
+    ModuleRegistrations& registrations = Registrations();
+    if (const auto entry = registrations.Find(uri)) {
+        LoadModuleFile(entry->path);
+        return Find(uri);
+    }
+    if (Logger::IsEnabled(2)) {
+        std::u16string places(fixedFile ? fixedFile->View() : std::u16string_view());
+        if (fixedFile)
+            places += u", ";
+        places += registrations.Places();
+        LogWarning(u"Unknown namespace URI: '%s'; no module is registered for it (looked in: %s)",
+                   uri, places);
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 void RegisterNamespace(const System::String& uri, XmlNamespace* object) {
@@ -95,25 +181,52 @@ XmlNamespace* LookupNamespace(std::u16string_view uri) {
         last.generation = g_generation.load(std::memory_order_relaxed);
         return found;
     }
-    for (const ModuleEntry& module : kModules) {
-        if (uri == module.uri) {
-            LoadNamespaceModule(System::String(module.library));
-            return Find(uri);
-        }
-    }
-    LogWarning(u"Unknown namespace URI: '%s'", uri);
-    return nullptr;
+    return LoadModuleOf(uri);
 }
 
 void LoadNamespaceModule(const System::String& fileName) {
-    const System::String path = GetModuleDirectory() + System::String(u"/") + fileName;
-    const platform::ModuleHandle handle = platform::LoadModule(path.View());
-    RaiseCoreErrorIf(handle == nullptr, u"Can't load module %s", path);
+    std::lock_guard guard(RegistryLock());
+    LoadModuleFile(InProgramFolder(fileName));
+}
+
+void RegisterNamespaceModule(const System::String& uri, const System::String& file) {
+    std::lock_guard guard(RegistryLock());
+    Registrations().Register(uri, file);
+}
+
+std::vector<System::String> KnownNamespaceModuleUris() {
+    std::lock_guard guard(RegistryLock());
+    std::vector<System::String> uris;
+    for (const ModuleEntry& module : kModules) {
+        if (platform::IsFile(InProgramFolder(System::String(module.library)).View()))
+            uris.emplace_back(module.uri);
+    }
+    for (System::String& uri : Registrations().Uris()) {
+        const bool known = std::any_of(uris.begin(), uris.end(), [&](const auto& known) {
+            return known.View() == uri.View();
+        });
+        if (!known)
+            uris.push_back(std::move(uri));
+    }
+    return uris;
+}
+
+std::vector<platform::ModuleHandle> LoadedNamespaceModules() {
+    LoadedModules& loaded = Loaded();
+    std::lock_guard guard(loaded.lock);
+    return loaded.handles;
+}
+
+std::size_t LoadedNamespaceModuleCount() noexcept {
+    return Loaded().count.load(std::memory_order_acquire);
 }
 
 platform::ModuleHandle GetLibraryModule() {
-    platform::ModuleHandle module = platform::ModuleOfThisCode();
-    if (!module)
-        module = platform::ProgramModule();
-    return platform::HasResources(module) ? module : nullptr;
+    // The shared library's own resources when it carries any, else the
+    // program's.
+    if (platform::ModuleHandle library = platform::ModuleOfThisCode();
+        library && platform::HasResources(library))
+        return library;
+    platform::ModuleHandle program = platform::ProgramModule();
+    return platform::HasResources(program) ? program : nullptr;
 }

@@ -1,20 +1,33 @@
 // The namespace registry: namespace URI -> namespace object.
 //
-// Namespace objects enter themselves when they are constructed. Four
-// namespaces belong to module libraries that are loaded, from the running
-// program's folder, the first time a document needs them:
+// Namespace objects enter themselves when they are constructed. A namespace
+// that no loaded code has entered is served by a module library, loaded the
+// first time a document needs it. A URI finds its module in this order
+// (docs/namespace-modules.md):
 //
-//   http://www.w3.org/2000/svg          libdrawing.so
-//   http://www.w3.org/1999/XSL/Format   libpagefmt.so
-//   urn:tamsil:plots                    libplots.so
-//   urn:schemas-microsoft-com:vml       libshapes.so
+//   1. four fixed namespaces, whose modules are files in the running
+//      program's folder, when the file is there:
+//        http://www.w3.org/2000/svg          libdrawing.so
+//        http://www.w3.org/1999/XSL/Format   libpagefmt.so
+//        urn:tamsil:plots                    libplots.so
+//        urn:schemas-microsoft-com:vml       libshapes.so
+//   2. what the program named with RegisterNamespaceModule;
+//   3. the registry key SOFTWARE\Tamsil\Namespace Modules (user hive, then
+//      machine hive);
+//   4. registration files (*.module) in the module folders: the program's
+//      folder, COREKIT_MODULE_PATH, the install's module folder.
 //
 // A module registers its namespace objects from its static initialisers;
 // it reaches this registry because programs export the library's symbols.
+// The schema documents a module carries (its "XML" resources 103 to 108)
+// join the process's schema (SchemaStore) once it is loaded.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
+#include <vector>
 
+#include "modules/system/Export.h"
 #include "modules/system/String.h"
 #include "platform/ModuleLoader.h"
 
@@ -26,19 +39,40 @@ class XmlNamespace;
 // registry lock held by LookupNamespace).
 void RegisterNamespace(const System::String& uri, XmlNamespace* object);
 
-// The namespace object for `uri`, loading the module of a known namespace
-// first when needed; null (after the warning "Unknown namespace URI: '%s'"
-// for a URI no module serves) when there is none. Lookups and the loads
-// they cause run one at a time under a re-entrant lock.
+// The namespace object for `uri`, loading the namespace's module first
+// when one is known; null when there is none (after the one-line warning
+// "Unknown namespace URI: '%s'; no module is registered for it (looked in:
+// ...)" when no module is known). A module that fails to load raises as
+// LoadNamespaceModule does. Lookups and the loads they cause run one at a
+// time under a re-entrant lock.
 XmlNamespace* LookupNamespace(const System::String& uri);
 XmlNamespace* LookupNamespace(std::u16string_view uri);
 
-// Loads `fileName` from the running program's folder; raises the core error
-// "Can't load module %s" with the full path when it cannot.
+// Loads the module library `fileName` (absolute, or relative to the running
+// program's folder). Raises the core error "Can't load module %s: %s" with
+// the full path and the loader's reason when it cannot.
 void LoadNamespaceModule(const System::String& fileName);
 
-// The module that carries the library's resources (its schema documents):
-// the shared library the framework is linked into, or the program when the
-// framework is linked into it (the usual case); null when that module has no
-// resources at all.
+// Names `file` (absolute, or relative to the running program's folder) as
+// the module of `uri`, for lookups of `uri` that come later; a later call
+// for the same URI replaces the earlier file. It takes precedence over the
+// registry and the registration files, not over the fixed namespaces whose
+// file is in the program's folder.
+COREKIT_API void RegisterNamespaceModule(const System::String& uri, const System::String& file);
+
+// Every URI whose module a lookup would find now: the fixed namespaces
+// whose file is in the program's folder, then those of the program's
+// entries, the registry and the registration files; each once, without
+// loading anything.
+COREKIT_API std::vector<System::String> KnownNamespaceModuleUris();
+
+// The namespace modules loaded so far, in the order they were loaded, each
+// once; and their number, which only grows (cheap to read from any thread,
+// for caches of what the modules carry).
+COREKIT_API std::vector<platform::ModuleHandle> LoadedNamespaceModules();
+COREKIT_API std::size_t LoadedNamespaceModuleCount() noexcept;
+
+// The module that carries the program's own resources (its schema
+// documents): the shared library the framework is linked into when that
+// carries resources, else the program; null when neither has any.
 platform::ModuleHandle GetLibraryModule();

@@ -1,5 +1,6 @@
 #include "xml/schema/SchemaStore.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/ModuleResources.h"
@@ -73,15 +74,9 @@ SchemaStore::SchemaStore(platform::ModuleHandle module)
 
 SchemaStore::~SchemaStore() = default;
 
-SchemaStore::DocumentPtr SchemaStore::LoadSchemaResource(platform::ModuleHandle module,
-                                                         std::int32_t id) {
-    const auto bytes = platform::FindResource(module, "XML", id);
-    if (!bytes) {
-        LogWarning(u"Error loading validation schema; resource not found.");
-        return nullptr;
-    }
+SchemaStore::DocumentPtr SchemaStore::LoadSchemaDocument(std::span<const unsigned char> bytes) {
     // Single-byte text: each byte is the code unit of the same value.
-    const std::u16string text(bytes->begin(), bytes->end());
+    const std::u16string text(bytes.begin(), bytes.end());
     try {
         const ComPtr<IXMLDOMDocument> created = CreateDomDocument(true);
         DocumentPtr document;
@@ -102,85 +97,165 @@ SchemaStore::DocumentPtr SchemaStore::LoadSchemaResource(platform::ModuleHandle 
     }
 }
 
-void SchemaStore::LoadDocuments() {
-    if (documentsLoaded_.load(std::memory_order_acquire))
-        return;
-    std::lock_guard guard(lock_);
-    if (!documents_.empty())
-        return;
+void SchemaStore::LoadProgramDocuments() {
+    programLoaded_ = true;
     const platform::ModuleHandle module = usesLibraryModule_ ? GetLibraryModule() : module_;
     if (!module)
         return;
+    bool missing = false;
     for (std::int32_t id = kFirstResourceId; id <= kLastResourceId; ++id) {
-        if (DocumentPtr document = LoadSchemaResource(module, id))
+        const auto bytes = platform::FindResource(module, "XML", id);
+        if (!bytes) {
+            missing = true;
+            continue;
+        }
+        if (DocumentPtr document = LoadSchemaDocument(*bytes))
             documents_.push_back(document.Get());
     }
-    if (!documents_.empty())
-        documentsLoaded_.store(true, std::memory_order_release);
+    programDocuments_ = documents_.size();
+    if (!missing)
+        return;
+    // A program carries the schema documents it has, not all six; that is
+    // only worth a warning when it has none, and no module brought one.
+    const auto carriesSchema = [](platform::ModuleHandle module) {
+        for (std::int32_t id = kFirstResourceId; id <= kLastResourceId; ++id) {
+            if (platform::FindResource(module, "XML", id))
+                return true;
+        }
+        return false;
+    };
+    const std::vector<platform::ModuleHandle> modules =
+        usesLibraryModule_ ? LoadedNamespaceModules() : std::vector<platform::ModuleHandle>{};
+    if (documents_.empty() && std::none_of(modules.begin(), modules.end(), carriesSchema))
+        LogWarning(u"Error loading validation schema; resource not found.");
+    else
+        LogTrace(u"Error loading validation schema; resource not found.");
 }
 
-SchemaStore::DocumentPtr SchemaStore::Merge() {
-    LoadDocuments();
-    const std::vector<IXMLDOMDocument2*> documents = documents_;
-    if (documents.empty())
+bool SchemaStore::ModulesRead() const noexcept {
+    return !usesLibraryModule_ ||
+           modulesRead_.load(std::memory_order_acquire) == LoadedNamespaceModuleCount();
+}
+
+void SchemaStore::LoadDocuments() {
+    if (!programLoaded_)
+        LoadProgramDocuments();
+    std::size_t modules = modulesRead_.load(std::memory_order_relaxed);
+    if (usesLibraryModule_) {
+        const std::vector<platform::ModuleHandle> loaded = LoadedNamespaceModules();
+        for (; modules < loaded.size(); ++modules) {
+            for (std::int32_t id = kFirstResourceId; id <= kLastResourceId; ++id) {
+                const auto bytes = platform::FindResource(loaded[modules], "XML", id);
+                if (!bytes)
+                    continue;
+                if (DocumentPtr document = LoadSchemaDocument(*bytes))
+                    documents_.push_back(document.Get());
+            }
+        }
+    }
+    // The count first: a reader that sees the modules read sees their
+    // documents counted.
+    documentCount_.store(documents_.size(), std::memory_order_release);
+    modulesRead_.store(modules, std::memory_order_release);
+}
+
+SchemaStore::DocumentPtr SchemaStore::Merge(const Merged* previous) {
+    if (documents_.empty())
         return nullptr;
-    DocumentPtr first(documents.front());
+    DocumentPtr result;
+    std::size_t next = 1;
+    if (previous && previous->document) {
+        // Published documents are read without the lock: merge into a copy.
+        ComPtr<IXMLDOMNode> copy;
+        ThrowIfFailed(previous->document->cloneNode(true, copy));
+        ThrowIfFailed(copy.As(result));
+        RuntimeRegistry::Instance().KeepAlive(result.Get());
+        next = previous->documents;
+    } else {
+        result = DocumentPtr(documents_.front());
+    }
     ComPtr<IXMLDOMElement> root;
-    ThrowIfFailed(first->getDocumentElement(root));
-    for (std::size_t i = 1; i < documents.size(); ++i) {
+    ThrowIfFailed(result->getDocumentElement(root));
+    for (std::size_t i = next; i < documents_.size(); ++i) {
         // Only the first section of each further document takes part.
         const ComPtr<IXMLDOMNode> section =
-            XSchemaDom::SelectSingleNode(documents[i], u"xs:validate/xs:namespace");
+            XSchemaDom::SelectSingleNode(documents_[i], u"xs:validate/xs:namespace");
         if (!section)
             platform::com::ThrowComError(platform::com::E_POINTER);
+        if (i >= programDocuments_ &&
+            XSchemaDom::FindSection(result.Get(),
+                                    XSchemaDom::OptionalAttribute(section.Get(), u"uri")))
+            continue;
         ComPtr<IXMLDOMNode> clone;
         ThrowIfFailed(section->cloneNode(true, clone));
         if (!root)
             platform::com::ThrowComError(platform::com::E_POINTER);
         ThrowIfFailed(root->appendChild(clone.Get(), nullptr));
     }
-    return first;
+    return result;
 }
 
 SchemaStore::DocumentPtr SchemaStore::GetDocument() {
-    if (IXMLDOMDocument2* merged = merged_.load(std::memory_order_acquire))
-        return DocumentPtr(merged);
-    std::lock_guard guard(lock_);
-    if (!merged_.load(std::memory_order_relaxed)) {
-        const DocumentPtr result = Merge();
-        merged_.store(result.Get(), std::memory_order_release);
+    if (ModulesRead()) {
+        const std::size_t documents = documentCount_.load(std::memory_order_acquire);
+        const Merged* merged = merged_.load(std::memory_order_acquire);
+        if (merged && merged->documents == documents)
+            return DocumentPtr(merged->document);
     }
-    return DocumentPtr(merged_.load(std::memory_order_relaxed));
+    std::lock_guard guard(lock_);
+    LoadDocuments();
+    const Merged* merged = merged_.load(std::memory_order_relaxed);
+    if (!merged || merged->documents != documents_.size()) {
+        auto state = std::make_unique<Merged>();
+        state->documents = documents_.size();
+        state->document = Merge(merged).Get();
+        merged = state.get();
+        mergedStates_.push_back(std::move(state));
+        merged_.store(merged, std::memory_order_release);
+    }
+    return DocumentPtr(merged->document);
 }
 
 XmlXSchemaNamespaceCache* SchemaStore::GetNamespaceCache(std::u16string_view namespaceUri) {
-    if (!cachesReady_.load(std::memory_order_acquire)) {
-        std::lock_guard guard(lock_);
-        if (!cachesBuilt_) {
-            cachesBuilt_ = true;
-            // Readers may go ahead once this build has ended, however it
-            // ended.
-            struct Publish {
-                std::atomic<bool>& ready;
-                ~Publish() { ready.store(true, std::memory_order_release); }
-            } publish{cachesReady_};
-            BuildCaches();
-        }
+    const Caches* caches = nullptr;
+    if (ModulesRead()) {
+        const std::size_t documents = documentCount_.load(std::memory_order_acquire);
+        caches = caches_.load(std::memory_order_acquire);
+        if (caches && caches->documents != documents)
+            caches = nullptr;
     }
-    const SmartPtr<XmlXSchemaNamespaceCache>* found = caches_.Find(namespaceUri);
+    if (!caches)
+        caches = BuildCaches();
+    const SmartPtr<XmlXSchemaNamespaceCache>* found = caches->tables.Find(namespaceUri);
     return found ? found->Get() : nullptr;
 }
 
-void SchemaStore::BuildCaches() {
+const SchemaStore::Caches* SchemaStore::BuildCaches() {
+    std::lock_guard guard(lock_);
+    LoadDocuments();
+    if (const Caches* caches = caches_.load(std::memory_order_relaxed);
+        caches && caches->documents == documents_.size())
+        return caches;
+    cacheStates_.push_back(std::make_unique<Caches>());
+    Caches& caches = *cacheStates_.back();
+    caches.documents = documents_.size();
+    // Readers may go ahead once this build has ended, however it ended: a
+    // build that fails is not tried again for the same documents.
+    struct Publish {
+        std::atomic<const Caches*>& current;
+        const Caches* built;
+        ~Publish() { current.store(built, std::memory_order_release); }
+    } publish{caches_, &caches};
     const DocumentPtr document = GetDocument();
     if (!document)
-        return;
+        return &caches;
     XSchemaTableBuilder builder(document.Get());
     for (std::size_t at = 0; at < builder.SectionCount(); ++at) {
         const System::String uri = XSchemaDom::RequiredAttribute(builder.Section(at), u"uri");
         // Of two sections with one URI the first is kept; the tables of a
         // URI are those of its first section.
-        if (!caches_.Find(uri.View()))
-            caches_.Insert(uri, builder.Build(at, uri));
+        if (!caches.tables.Find(uri.View()))
+            caches.tables.Insert(uri, builder.Build(at, uri));
     }
+    return &caches;
 }
