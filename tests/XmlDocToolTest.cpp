@@ -233,12 +233,21 @@ TEST_F(XmlDocTool, WarningsCarryTheirPlaceAndEachKindCanBeSilenced) {
         {{"-W", "no-invalid-value", odd}, odd + unimplemented + odd + invalid},
         {{"-Wno-unimplemented", "-W", "no-invalid-attribute", odd}, odd + value},
         {{"-Wno-unimplemented", "-Wno-invalid-attribute", "-Wno-invalid-value", odd}, ""},
-        {{foreign}, "warning: Unknown namespace URI: 'urn:nobody'\n" + noClass},
+        // "|" separates the start from the end: the places looked in lie between.
+        {{foreign}, "warning: Unknown namespace URI: 'urn:nobody'; no module|)\n" + noClass},
         {{"-W", "no-unknown-namespace", foreign}, noClass},
     };
     for (const auto& c : cases) {
         const ChildResult r = Run(c.arguments);
-        EXPECT_EQ(r.err, c.err) << c.arguments.front();
+        const std::size_t gap = c.err.find('|');
+        if (gap == std::string::npos) {
+            EXPECT_EQ(r.err, c.err) << c.arguments.front();
+            continue;
+        }
+        const std::string start = c.err.substr(0, gap), end = c.err.substr(gap + 1);
+        EXPECT_TRUE(r.err.size() >= start.size() + end.size() && r.err.starts_with(start) &&
+                    r.err.ends_with(end))
+            << r.err;
     }
     // Standard input is named as the load names it.
     const ChildResult piped =
