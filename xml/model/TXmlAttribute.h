@@ -197,6 +197,25 @@ public:
         fields_.flags |= kSet;
         NoteChange();
     }
+    // GetValue's value as text; false where GetValue falls back to the
+    // value type's zero.
+    bool GetEffectiveText(std::u16string& text) const override {
+        ValueText record{1, kValueTextProduce, text};
+        if (fields_.flags & kSet) {
+            AttributeLayout::FormatValue<T>(ValueRef(fields_.value), record);
+            return true;
+        }
+        const XmlAttributeTypeInfo& description = GetAttributeInfo();
+        if (description.IsStyled()) {
+            TXmlAttribute styled;
+            if (AttributeLookup::FindStyledValue(styled, *this, description)) {
+                AttributeLayout::FormatValue<T>(ValueRef(styled.fields_.value), record);
+                return true;
+            }
+        }
+        const TXmlAttribute* source = ResolveSource();
+        return source && source->GetEffectiveText(text);
+    }
 
     // Whether a value can be had without an explicit one: from the default
     // or from the enclosing elements. The answer is cached.
@@ -332,6 +351,25 @@ public:
     void SetValue(T value) {
         fields_.value = std::move(value);
         fields_.set = 1;
+    }
+    // GetValue's value as text; false where GetValue falls back to the
+    // value type's zero.
+    bool GetEffectiveText(std::u16string& text) const override {
+        ValueText record{1, kValueTextProduce, text};
+        if (fields_.set) {
+            AttributeLayout::FormatValue<T>(ValueRef(fields_.value), record);
+            return true;
+        }
+        const XmlAttributeTypeInfo& description = GetAttributeInfo();
+        if (description.IsStyled()) {
+            TXmlNonInheritableAttribute styled;
+            if (AttributeLookup::FindStyledValue(styled, *this, description)) {
+                AttributeLayout::FormatValue<T>(ValueRef(styled.fields_.value), record);
+                return true;
+            }
+        }
+        const XmlAttribute* defaultMember = description.GetDefault();
+        return defaultMember && defaultMember->GetEffectiveText(text);
     }
     // Without inheritance a value without an explicit one can only come
     // from the default.

@@ -343,3 +343,23 @@ XmlAttributeTypeInfo& XmlAttribute::GetAttributeInfo() const {
     description_ = found;
     return *found;
 }
+
+bool XmlAttribute::GetEffectiveText(std::u16string& text) const {
+    const XmlAttributeTypeInfo& description = GetAttributeInfo();
+    ValueText record{1, kValueTextProduce, text};
+    if (IsSet()) {
+        description.GetBinder()->ToText(*this, record);
+        return true;
+    }
+    if (description.IsInherited()) {
+        // Only a member of the same class is the same attribute.
+        const XmlAttribute* parent = AttributeLookup::FindOnParent(*this, description);
+        if (parent && parent->GetTypeInfo().GetTypeNumber() == GetTypeInfo().GetTypeNumber())
+            return parent->GetEffectiveText(text);
+    }
+    if (const XmlAttribute* fallback = description.GetDefault()) {
+        description.GetBinder()->ToText(*fallback, record);
+        return true;
+    }
+    return false;
+}
