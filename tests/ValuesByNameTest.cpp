@@ -15,6 +15,7 @@
 #include "services/ECoreException.h"
 #include "xml/io/NamespaceRegistry.h"
 #include "xml/model/ObjectTypeInfo.h"
+#include "xml/model/StyleResolver.h"
 #include "xml/model/TXmlAttribute.h"
 #include "xml/model/XmlAttributeTypeInfo.h"
 #include "xml/model/XmlClass.h"
@@ -315,9 +316,28 @@ XmlNamespace& PlotNamespace() {
     return ns;
 }
 
+// The style rules of every plot: series have the weight 7, and a grid
+// value the boolean members refuse.
+class PlotStyles final : public StyleResolver {
+public:
+    std::u16string Lookup(std::u16string_view element, std::u16string_view,
+                          std::u16string_view property) const override {
+        if (element != u"series")
+            return {};
+        return property == u"weight" ? u"7" : property == u"grid" ? u"yes" : u"";
+    }
+};
+
+// The document of its plot.
 class Plot : public XmlObject {
     COREKIT_XML_CLASS(Plot, XmlObject)
 public:
+    XmlObject* GetDocument() override { return this; }
+    StyleResolver* GetStyleResolver() override {
+        static PlotStyles styles;
+        return &styles;
+    }
+
     TXmlNonInheritableAttribute<std::int32_t> points;
     TXmlAttribute<double> scale;
     TXmlAttribute<bool> grid;
@@ -336,6 +356,7 @@ public:
     TXmlAttribute<double> scale;
     TXmlAttribute<bool> grid;
     Word theme;
+    TXmlNonInheritableAttribute<std::int32_t> weight;
 };
 
 COREKIT_DESCRIBE_XML_ELEMENT(Plot, PlotNamespace(), u"plot") {
@@ -351,8 +372,9 @@ COREKIT_DESCRIBE_XML_ELEMENT(Plot, PlotNamespace(), u"plot") {
 }
 COREKIT_DESCRIBE_XML_ELEMENT(Series, PlotNamespace(), u"series") {
     c.Attribute(&Series::scale, u"scale").Inherited();
-    c.Attribute(&Series::grid, u"grid").Inherited();
+    c.Attribute(&Series::grid, u"grid").Inherited().Styled();
     c.Attribute(&Series::theme, u"theme").Inherited();
+    c.Attribute(&Series::weight, u"weight").Styled();
 }
 
 constexpr const char16_t* kPlot =
@@ -380,6 +402,11 @@ TEST(ValuesByNameTypedTest, TypedReadsFollowTheMembersTypes) {
     EXPECT_EQ(series[0].GetNumber(u"scale"), 2.5);
     EXPECT_EQ(series[1].GetBool(u"grid"), false);
     EXPECT_EQ(series[1].GetNumber(u"scale"), 2.5);
+    // Styled: the rule's value; a rule's text the member refuses is no
+    // value, and the enclosing element's counts.
+    EXPECT_EQ(series[0].GetInteger(u"weight"), 7);
+    EXPECT_EQ(series[0].ExplicitValue(u"weight"), std::nullopt);
+    EXPECT_EQ(series[0].GetBool(u"grid"), true);
     // Absent, and of another form.
     EXPECT_EQ(plot->GetNumber(u"nothing"), std::nullopt);
     EXPECT_THROW(plot->GetNumber(u"title"), ECoreException);

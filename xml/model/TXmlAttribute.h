@@ -121,6 +121,26 @@ const T& ZeroValue() {
     return zero;
 }
 
+// The text of the member's own value, else of its style value when its
+// description is Styled(); false when it has neither. M is a typed member
+// class (its ToText writes the value of a set member).
+template <class M>
+bool OwnOrStyledText(const M& member, std::u16string& text) {
+    ValueText record{1, kValueTextProduce, text};
+    if (member.IsSet()) {
+        member.ToText(record);
+        return true;
+    }
+    const XmlAttributeTypeInfo& description = member.GetAttributeInfo();
+    if (!description.IsStyled())
+        return false;
+    M styled;
+    if (!AttributeLookup::FindStyledValue(styled, member, description))
+        return false;
+    styled.ToText(record);
+    return true;
+}
+
 }  // namespace AttributeLayout
 
 template <class T, class E>
@@ -200,19 +220,8 @@ public:
     // GetValue's value as text; false where GetValue falls back to the
     // value type's zero.
     bool GetEffectiveText(std::u16string& text) const override {
-        ValueText record{1, kValueTextProduce, text};
-        if (fields_.flags & kSet) {
-            AttributeLayout::FormatValue<T>(ValueRef(fields_.value), record);
+        if (AttributeLayout::OwnOrStyledText(*this, text))
             return true;
-        }
-        const XmlAttributeTypeInfo& description = GetAttributeInfo();
-        if (description.IsStyled()) {
-            TXmlAttribute styled;
-            if (AttributeLookup::FindStyledValue(styled, *this, description)) {
-                AttributeLayout::FormatValue<T>(ValueRef(styled.fields_.value), record);
-                return true;
-            }
-        }
         const TXmlAttribute* source = ResolveSource();
         return source && source->GetEffectiveText(text);
     }
@@ -355,20 +364,9 @@ public:
     // GetValue's value as text; false where GetValue falls back to the
     // value type's zero.
     bool GetEffectiveText(std::u16string& text) const override {
-        ValueText record{1, kValueTextProduce, text};
-        if (fields_.set) {
-            AttributeLayout::FormatValue<T>(ValueRef(fields_.value), record);
+        if (AttributeLayout::OwnOrStyledText(*this, text))
             return true;
-        }
-        const XmlAttributeTypeInfo& description = GetAttributeInfo();
-        if (description.IsStyled()) {
-            TXmlNonInheritableAttribute styled;
-            if (AttributeLookup::FindStyledValue(styled, *this, description)) {
-                AttributeLayout::FormatValue<T>(ValueRef(styled.fields_.value), record);
-                return true;
-            }
-        }
-        const XmlAttribute* defaultMember = description.GetDefault();
+        const XmlAttribute* defaultMember = GetAttributeInfo().GetDefault();
         return defaultMember && defaultMember->GetEffectiveText(text);
     }
     // Without inheritance a value without an explicit one can only come
