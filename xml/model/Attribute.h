@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 
+#include "modules/system/Export.h"
 #include "xml/model/Object.h"
 
 class XmlObject;
@@ -53,7 +54,9 @@ public:
     // enclosing element when the description is Inherited(), else the
     // default, all through the description's binder; style values only a
     // class of its own can read (it can make a member to parse them into),
-    // so a class declared Styled() overrides it.
+    // so a class declared Styled() overrides it. Inline, so that the class
+    // keeps no key function: a library deriving member classes from it
+    // needs no virtual table of it from the corekit library.
     virtual bool GetEffectiveText(std::u16string& text) const;
 
     XmlObject* GetOwner() const noexcept { return owner_; }
@@ -81,4 +84,11 @@ XmlAttribute* FindOnParent(const XmlAttribute& member, const XmlAttributeTypeInf
 // of the same class; true when it put a value there.
 bool FindStyledValue(XmlAttribute& result, const XmlAttribute& member,
                      const XmlAttributeTypeInfo& description);
+// What XmlAttribute::GetEffectiveText reads: the own value, the enclosing
+// element's, the default, through the description's binder.
+COREKIT_API bool ReadEffectiveText(const XmlAttribute& member, std::u16string& text);
 }  // namespace AttributeLookup
+
+inline bool XmlAttribute::GetEffectiveText(std::u16string& text) const {
+    return AttributeLookup::ReadEffectiveText(*this, text);
+}

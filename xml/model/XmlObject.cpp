@@ -344,17 +344,17 @@ XmlAttributeTypeInfo& XmlAttribute::GetAttributeInfo() const {
     return *found;
 }
 
-bool XmlAttribute::GetEffectiveText(std::u16string& text) const {
-    const XmlAttributeTypeInfo& description = GetAttributeInfo();
+bool AttributeLookup::ReadEffectiveText(const XmlAttribute& member, std::u16string& text) {
+    const XmlAttributeTypeInfo& description = member.GetAttributeInfo();
     ValueText record{1, kValueTextProduce, text};
-    if (IsSet()) {
-        description.GetBinder()->ToText(*this, record);
+    if (member.IsSet()) {
+        description.GetBinder()->ToText(member, record);
         return true;
     }
     if (description.IsInherited()) {
         // Only a member of the same class is the same attribute.
-        const XmlAttribute* parent = AttributeLookup::FindOnParent(*this, description);
-        if (parent && parent->GetTypeInfo().GetTypeNumber() == GetTypeInfo().GetTypeNumber())
+        const XmlAttribute* parent = FindOnParent(member, description);
+        if (parent && parent->GetTypeInfo().GetTypeNumber() == member.GetTypeInfo().GetTypeNumber())
             return parent->GetEffectiveText(text);
     }
     if (const XmlAttribute* fallback = description.GetDefault()) {
