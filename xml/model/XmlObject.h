@@ -148,14 +148,14 @@ public:
     // with none that takes it, or on a captured element, a core error.
     COREKIT_API void SetValue(const XmlAttributeName& name, std::u16string_view text);
     // Unsets the member (Reset) and drops a kept attribute of that name, so
-    // that a save writes nothing for it; false when neither held a value.
+    // that a save writes nothing for it; false when nothing was removed.
     COREKIT_API bool RemoveValue(const XmlAttributeName& name);
     // The kind of value the object holds or would hold under `name`.
     COREKIT_API XmlValueType ValueType(const XmlAttributeName& name) const;
     // The member for `name` (in the object or one of its attribute groups):
     // its GetTypeInfo names its class, its GetAttributeInfo describes it
     // (namespace, inheritance, styles, default). None without member.
-    COREKIT_API XmlAttribute* ValueMember(const XmlAttributeName& name) const;
+    COREKIT_API const XmlAttribute* ValueMember(const XmlAttributeName& name) const;
     // Value read as a number, an integer or a boolean (the typed members'
     // text forms, XML white space around allowed); nullopt without value. A
     // value of another form raises "Value '%s' of attribute '%s' is not a

@@ -567,7 +567,7 @@ XmlValueType XmlObject::ValueType(const XmlAttributeName& name) const {
     return XmlValueType::kNone;
 }
 
-XmlAttribute* XmlObject::ValueMember(const XmlAttributeName& name) const {
+const XmlAttribute* XmlObject::ValueMember(const XmlAttributeName& name) const {
     const std::optional<ResolvedName> resolved = Resolve(*this, name);
     if (!resolved || AsCaptured(this))
         return nullptr;
