@@ -24,6 +24,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "namespaces/drawing/SvgLength.h"
 #include "namespaces/drawing/SvgPropertyLookup.h"
@@ -77,6 +79,23 @@ public:
     }
     // Written back in lower case.
     void SetValue(SvgLength value) { Hold(value, 0); }
+    // GetValue's text (the own value as it was written); false when nothing
+    // gives the member a value.
+    bool GetEffectiveText(std::u16string& text) const override {
+        if (IsSet() && !IsInherit()) {
+            text.clear();
+            SvgValueText::AppendLength(
+                GetOwnValue(), static_cast<SvgValueText::LengthForm>(fields_.flags >> kFormShift),
+                text);
+            return true;
+        }
+        const std::optional<SvgLength> resolved = SvgPropertyLookup::TryResolve(*this);
+        if (!resolved)
+            return false;
+        text.clear();
+        SvgValueText::AppendLength(*resolved, 0, text);
+        return true;
+    }
 
     // The explicit value, "inherit" included; meaningless when unset.
     SvgLength GetOwnValue() const {

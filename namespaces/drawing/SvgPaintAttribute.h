@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -63,6 +64,18 @@ public:
         return SvgPropertyLookup::Resolve(*this);
     }
     void SetValue(std::u16string_view text) { Hold(std::u16string(text)); }
+    // GetValue's text; false when nothing gives the member a value.
+    bool GetEffectiveText(std::u16string& text) const override {
+        if (IsSet() && !IsInherit()) {
+            text = value_;
+            return true;
+        }
+        std::optional<std::u16string> resolved = SvgPropertyLookup::TryResolve(*this);
+        if (!resolved)
+            return false;
+        text = std::move(*resolved);
+        return true;
+    }
 
     // The explicit text, "inherit" included; empty when unset.
     const std::u16string& GetOwnValue() const { return value_; }

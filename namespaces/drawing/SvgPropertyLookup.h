@@ -10,6 +10,7 @@
 // (style values can change at any time), and "inherit" is rare.
 #pragma once
 
+#include <optional>
 #include <type_traits>
 
 #include "xml/model/Attribute.h"
@@ -29,13 +30,14 @@ const M* SameOnParent(const M& member, const XmlAttributeTypeInfo& description) 
     return static_cast<const M*>(found);
 }
 
-// The value of `member`, which is unset or holds "inherit". M provides
-// IsSet, IsInherit (it holds "inherit") and GetOwnValue (the value it
-// holds), and is default-constructible (the style lookup parses into a
-// fresh member). The walk up the tree is a loop, so a deep tree costs no
-// stack.
+// The value of `member`, which is unset or holds "inherit"; none when
+// nothing gives one. M provides IsSet, IsInherit (it holds "inherit") and
+// GetOwnValue (the value it holds), and is default-constructible (the
+// style lookup parses into a fresh member). The walk up the tree is a loop,
+// so a deep tree costs no stack.
 template <class M>
-auto Resolve(const M& member) -> std::remove_cvref_t<decltype(member.GetOwnValue())> {
+auto TryResolve(const M& member)
+    -> std::optional<std::remove_cvref_t<decltype(member.GetOwnValue())>> {
     const M* at = &member;
     for (;;) {
         const XmlAttributeTypeInfo& description = at->GetAttributeInfo();
@@ -58,8 +60,14 @@ auto Resolve(const M& member) -> std::remove_cvref_t<decltype(member.GetOwnValue
         }
         if (const XmlAttribute* fallback = description.GetDefault())
             return static_cast<const M*>(fallback)->GetOwnValue();
-        return {};
+        return std::nullopt;
     }
+}
+
+// The same, with the value type's empty value when nothing gives one.
+template <class M>
+auto Resolve(const M& member) -> std::remove_cvref_t<decltype(member.GetOwnValue())> {
+    return TryResolve(member).value_or(std::remove_cvref_t<decltype(member.GetOwnValue())>());
 }
 
 // Whether a value can be had without an explicit one: from the default or,

@@ -3,15 +3,17 @@
 //   Attribute          an Object with a virtual destructor
 //   XmlBaseAttribute   adds SetOwner: attaching the member to its element
 //   XmlAttribute       a member bound to one XML attribute: owner link,
-//                      cached description, CopyFrom, IsSet, Reset and
-//                      DropInheritanceCaches
+//                      cached description, CopyFrom, IsSet, Reset,
+//                      DropInheritanceCaches and GetEffectiveText
 //
 // The bases are byte-packed so that the typed members built on them carry
 // no alignment gaps.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
+#include "modules/system/Export.h"
 #include "xml/model/Object.h"
 
 class XmlObject;
@@ -43,6 +45,19 @@ public:
     // inheritable typed attributes' source shortcut and has-value answer);
     // members without such caches do nothing.
     virtual void DropInheritanceCaches() {}
+    // The text form of the value the member reads (what its GetValue gives):
+    // its own value; else, as its class resolves them, a style value, the
+    // enclosing element's value, the default. False, and `text` unchanged,
+    // when it reads no value at all. Needs an owner, as GetAttributeInfo.
+    //
+    // This one reads the own value, else the same attribute of the
+    // enclosing element when the description is Inherited(), else the
+    // default, all through the description's binder; style values only a
+    // class of its own can read (it can make a member to parse them into),
+    // so a class declared Styled() overrides it. Inline, so that the class
+    // keeps no key function: a library deriving member classes from it
+    // needs no virtual table of it from the corekit library.
+    virtual bool GetEffectiveText(std::u16string& text) const;
 
     XmlObject* GetOwner() const noexcept { return owner_; }
     // The member's description, found through the owner's element class on
@@ -69,4 +84,11 @@ XmlAttribute* FindOnParent(const XmlAttribute& member, const XmlAttributeTypeInf
 // of the same class; true when it put a value there.
 bool FindStyledValue(XmlAttribute& result, const XmlAttribute& member,
                      const XmlAttributeTypeInfo& description);
+// What XmlAttribute::GetEffectiveText reads: the own value, the enclosing
+// element's, the default, through the description's binder.
+COREKIT_API bool ReadEffectiveText(const XmlAttribute& member, std::u16string& text);
 }  // namespace AttributeLookup
+
+inline bool XmlAttribute::GetEffectiveText(std::u16string& text) const {
+    return AttributeLookup::ReadEffectiveText(*this, text);
+}

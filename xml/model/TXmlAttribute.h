@@ -121,6 +121,26 @@ const T& ZeroValue() {
     return zero;
 }
 
+// The text of the member's own value, else of its style value when its
+// description is Styled(); false when it has neither. M is a typed member
+// class (its ToText writes the value of a set member).
+template <class M>
+bool OwnOrStyledText(const M& member, std::u16string& text) {
+    ValueText record{1, kValueTextProduce, text};
+    if (member.IsSet()) {
+        member.ToText(record);
+        return true;
+    }
+    const XmlAttributeTypeInfo& description = member.GetAttributeInfo();
+    if (!description.IsStyled())
+        return false;
+    M styled;
+    if (!AttributeLookup::FindStyledValue(styled, member, description))
+        return false;
+    styled.ToText(record);
+    return true;
+}
+
 }  // namespace AttributeLayout
 
 template <class T, class E>
@@ -196,6 +216,14 @@ public:
         fields_.value = std::move(value);
         fields_.flags |= kSet;
         NoteChange();
+    }
+    // GetValue's value as text; false where GetValue falls back to the
+    // value type's zero.
+    bool GetEffectiveText(std::u16string& text) const override {
+        if (AttributeLayout::OwnOrStyledText(*this, text))
+            return true;
+        const TXmlAttribute* source = ResolveSource();
+        return source && source->GetEffectiveText(text);
     }
 
     // Whether a value can be had without an explicit one: from the default
@@ -332,6 +360,14 @@ public:
     void SetValue(T value) {
         fields_.value = std::move(value);
         fields_.set = 1;
+    }
+    // GetValue's value as text; false where GetValue falls back to the
+    // value type's zero.
+    bool GetEffectiveText(std::u16string& text) const override {
+        if (AttributeLayout::OwnOrStyledText(*this, text))
+            return true;
+        const XmlAttribute* defaultMember = GetAttributeInfo().GetDefault();
+        return defaultMember && defaultMember->GetEffectiveText(text);
     }
     // Without inheritance a value without an explicit one can only come
     // from the default.

@@ -60,8 +60,11 @@ HResult XmlAnyElement::StartElement(std::u16string_view namespaceUri, std::u16st
                                     std::u16string_view qualifiedName,
                                     platform::xml::ISAXAttributes* attributes) {
     ++depth_;
-    if (!captureHandler_)
+    if (!captureHandler_) {
         SetUpCapture();
+        capturedNamespaceUri_ = namespaceUri;
+        capturedLocalName_ = localName;
+    }
     return Check(Handler().startElement(namespaceUri, localName, qualifiedName, attributes),
                  u"ISAXContentHandler");
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/com/ComPtr.h"
@@ -47,6 +48,10 @@ public:
     }
     // Start tags captured and not yet closed.
     std::int32_t GetDepth() const noexcept { return depth_; }
+    // The namespace URI and local name of the element captured (of its
+    // first start tag); empty before it.
+    const std::u16string& GetCapturedNamespaceUri() const noexcept { return capturedNamespaceUri_; }
+    const std::u16string& GetCapturedLocalName() const noexcept { return capturedLocalName_; }
 
 private:
     void SetUpCapture();
@@ -57,4 +62,6 @@ private:
     platform::com::ComPtr<platform::xml::ISAXLexicalHandler> captureLexicalHandler_;
     platform::com::ComPtr<platform::xml::IXMLDOMDocument2> capturedDocument_;
     std::int32_t depth_ = 0;
+    std::u16string capturedNamespaceUri_;
+    std::u16string capturedLocalName_;
 };

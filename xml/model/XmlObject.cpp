@@ -343,3 +343,23 @@ XmlAttributeTypeInfo& XmlAttribute::GetAttributeInfo() const {
     description_ = found;
     return *found;
 }
+
+bool AttributeLookup::ReadEffectiveText(const XmlAttribute& member, std::u16string& text) {
+    const XmlAttributeTypeInfo& description = member.GetAttributeInfo();
+    ValueText record{1, kValueTextProduce, text};
+    if (member.IsSet()) {
+        description.GetBinder()->ToText(member, record);
+        return true;
+    }
+    if (description.IsInherited()) {
+        // Only a member of the same class is the same attribute.
+        const XmlAttribute* parent = FindOnParent(member, description);
+        if (parent && parent->GetTypeInfo().GetTypeNumber() == member.GetTypeInfo().GetTypeNumber())
+            return parent->GetEffectiveText(text);
+    }
+    if (const XmlAttribute* fallback = description.GetDefault()) {
+        description.GetBinder()->ToText(*fallback, record);
+        return true;
+    }
+    return false;
+}

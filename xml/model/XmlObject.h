@@ -11,13 +11,19 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "modules/system/Export.h"
 #include "modules/system/String.h"
 #include "services/SourcePosition.h"
 #include "xml/model/Object.h"
 #include "xml/model/RefObject16.h"
+#include "xml/model/XmlAttributeName.h"
+#include "xml/model/XmlChildList.h"
+#include "xml/model/XmlValueType.h"
 
 namespace platform::com {
 class IUnknown;
@@ -97,6 +103,72 @@ public:
     virtual const XmlElementTypeInfo* GetElementTypeInfo() const;
 
     XmlObject* GetParent() const noexcept { return parent_; }
+
+    // --- Children and values by name ----------------------------------
+    // Walking a tree and reading or changing values through the classes'
+    // type information alone, for programs that do not know the element
+    // classes (those of a namespace module). docs/object-model.md, "Values
+    // by name", says where each value comes from.
+
+    // The element children in document order: objects of element classes
+    // and captured elements (XmlAnyElement). ChildNodes adds the text runs,
+    // comments and processing instructions kept among them. A captured
+    // element's own content is in its captured document, not listed here.
+    COREKIT_API XmlChildList Children() const;
+    COREKIT_API XmlChildList ChildNodes() const;
+    COREKIT_API XmlNodeKind NodeKind() const;
+    // The element's local name and namespace URI; a captured element's are
+    // those of the element it captured. Text runs, comments and processing
+    // instructions answer "text()", "comment()" and
+    // "processing-instruction()".
+    COREKIT_API std::u16string_view LocalName() const;
+    COREKIT_API std::u16string_view NamespaceUri() const;
+    // The class as the framework's messages name it: its element
+    // description's "prefix:localName" ("svg:rect", "any:" for XmlAnyElement).
+    COREKIT_API const std::u16string& ClassName() const;
+
+    // The text of the value the object reads under `name`: the member's own
+    // value, else (where its class resolves them) a style value, the
+    // enclosing element's value or the default, as the member's GetValue
+    // reads it; for a name without member, the attribute the class's
+    // fallback kept as written. No value: nullopt; an empty value: "".
+    // A prefix is resolved by the document's prefix map, then by the
+    // prefixes of the element's class and of what it keeps ("xml" is
+    // always the XML namespace); a prefix nothing binds names nothing.
+    COREKIT_API std::optional<std::u16string> Value(const XmlAttributeName& name) const;
+    // The text a save writes for `name`: a set member's value, else an
+    // attribute kept as written (one the member refused while loading
+    // included); nullopt when nothing is written.
+    COREKIT_API std::optional<std::u16string> ExplicitValue(const XmlAttributeName& name) const;
+    // Parses `text` into the member through the member's own conversion and
+    // sets it. A text the member refuses raises the core error "Value '%s'
+    // of attribute '%s' is not a valid %s." and leaves the member as it was.
+    // A name without member goes to the class's attribute fallbacks (an
+    // XmlOtherAttributes keeps it, replacing a kept value of the same name);
+    // with none that takes it, or on a captured element, a core error.
+    COREKIT_API void SetValue(const XmlAttributeName& name, std::u16string_view text);
+    // Unsets the member (Reset) and drops a kept attribute of that name, so
+    // that a save writes nothing for it; false when nothing was removed.
+    COREKIT_API bool RemoveValue(const XmlAttributeName& name);
+    // The kind of value the object holds or would hold under `name`.
+    COREKIT_API XmlValueType ValueType(const XmlAttributeName& name) const;
+    // The member for `name` (in the object or one of its attribute groups):
+    // its GetTypeInfo names its class, its GetAttributeInfo describes it
+    // (namespace, inheritance, styles, default). None without member.
+    COREKIT_API const XmlAttribute* ValueMember(const XmlAttributeName& name) const;
+    // Value read as a number, an integer or a boolean (the typed members'
+    // text forms, XML white space around allowed); nullopt without value. A
+    // value of another form raises "Value '%s' of attribute '%s' is not a
+    // valid %s.".
+    COREKIT_API std::optional<double> GetNumber(const XmlAttributeName& name) const;
+    COREKIT_API std::optional<std::int64_t> GetInteger(const XmlAttributeName& name) const;
+    COREKIT_API std::optional<bool> GetBool(const XmlAttributeName& name) const;
+    // The names of the values a save writes, in its order: set members,
+    // those of the attribute groups, then the kept attributes.
+    COREKIT_API std::vector<XmlValueName> ValueNames() const;
+    // Every XML attribute the class describes, set or not, in the same
+    // order (the names SetValue takes without a fallback).
+    COREKIT_API std::vector<XmlValueName> MemberNames() const;
 
     // Records a namespace declaration met while loading into the root's
     // prefix map; a prefix bound to a different URI raises "The same

@@ -34,6 +34,18 @@ void XmlOtherAttributes::Add(Entry entry) {
     entries_->push_back(std::move(entry));
 }
 
+bool XmlOtherAttributes::Remove(std::u16string_view namespaceUri, std::u16string_view localName) {
+    if (!entries_)
+        return false;
+    for (auto at = entries_->begin(); at != entries_->end(); ++at) {
+        if (at->namespaceUri == namespaceUri && at->localName == localName) {
+            entries_->erase(at);
+            return true;
+        }
+    }
+    return false;
+}
+
 bool XmlOtherAttributesTypeInfo::TryBindAnyValue(XmlObject* object, XmlObject* /*root*/,
                                                  std::u16string_view namespaceUri,
                                                  std::u16string_view localName,

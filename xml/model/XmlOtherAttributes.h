@@ -48,6 +48,9 @@ public:
     // Keeps an attribute; one with the same namespace and local name
     // replaces the value kept before.
     void Add(Entry entry);
+    // Forgets the attribute with that namespace and local name; false when
+    // it was not kept.
+    bool Remove(std::u16string_view namespaceUri, std::u16string_view localName);
     void Clear() { entries_.reset(); }
 
 private:
