@@ -9,6 +9,7 @@
 #include "xml/io/NamespaceRegistry.h"
 #include "xml/io/ParserFactory.h"
 #include "xml/schema/XSchemaDom.h"
+#include "xml/schema/XSchemaNamespaceRules.h"
 #include "xml/schema/XSchemaTableBuilder.h"
 #include "xml/schema/XmlXSchemaNamespaceCache.h"
 
@@ -153,22 +154,52 @@ SchemaStore::DocumentPtr SchemaStore::GetDocument() {
     return DocumentPtr(merged_.load(std::memory_order_relaxed));
 }
 
+namespace {
+
+// Runs `build` once, under `lock`: `built` is set before it starts, so a
+// build that fails is not tried again, and `ready` publishes the finished
+// (or abandoned) build to readers that do not lock.
+template <class Build>
+void BuildOnce(std::recursive_mutex& lock, bool& built, std::atomic<bool>& ready, Build&& build) {
+    if (ready.load(std::memory_order_acquire))
+        return;
+    std::lock_guard guard(lock);
+    if (built)
+        return;
+    built = true;
+    // Readers may go ahead once this build has ended, however it ended.
+    struct Publish {
+        std::atomic<bool>& ready;
+        ~Publish() { ready.store(true, std::memory_order_release); }
+    } publish{ready};
+    build();
+}
+
+}  // namespace
+
 XmlXSchemaNamespaceCache* SchemaStore::GetNamespaceCache(std::u16string_view namespaceUri) {
-    if (!cachesReady_.load(std::memory_order_acquire)) {
-        std::lock_guard guard(lock_);
-        if (!cachesBuilt_) {
-            cachesBuilt_ = true;
-            // Readers may go ahead once this build has ended, however it
-            // ended.
-            struct Publish {
-                std::atomic<bool>& ready;
-                ~Publish() { ready.store(true, std::memory_order_release); }
-            } publish{cachesReady_};
-            BuildCaches();
-        }
-    }
+    BuildOnce(lock_, cachesBuilt_, cachesReady_, [this] { BuildCaches(); });
     const SmartPtr<XmlXSchemaNamespaceCache>* found = caches_.Find(namespaceUri);
     return found ? found->Get() : nullptr;
+}
+
+const XSchemaNamespaceRules* SchemaStore::GetNamespaceRules(std::u16string_view namespaceUri) {
+    BuildOnce(lock_, rulesBuilt_, rulesReady_, [this] { BuildRules(); });
+    const SmartPtr<XSchemaNamespaceRules>* found = rules_.Find(namespaceUri);
+    return found ? found->Get() : nullptr;
+}
+
+void SchemaStore::BuildRules() {
+    const DocumentPtr document = GetDocument();
+    if (!document)
+        return;
+    XSchemaTableBuilder builder(document.Get());
+    for (std::size_t at = 0; at < builder.SectionCount(); ++at) {
+        // A section without a URI describes nothing the rules could find.
+        const System::String uri = XSchemaDom::OptionalAttribute(builder.Section(at), u"uri");
+        if (!uri.IsNull() && !rules_.Find(uri.View()))
+            rules_.Insert(uri, builder.BuildRules(at, uri));
+    }
 }
 
 void SchemaStore::BuildCaches() {

@@ -34,6 +34,7 @@
 #include "xml/model/SmartPtr.h"
 #include "xml/schema/XSchemaKeyTable.h"
 
+class XSchemaNamespaceRules;
 class XmlXSchemaNamespaceCache;
 
 class SchemaStore {
@@ -65,6 +66,13 @@ public:
     // raises once and is not tried again: the tables keep what was built.
     XmlXSchemaNamespaceCache* GetNamespaceCache(std::u16string_view namespaceUri);
 
+    // The start-tag rules of the section for `namespaceUri` (the checks of
+    // "Validate Values"), building every section's rules on the first call:
+    // apart from the lookup tables, so that a process that never asks for
+    // them never reads what they need. Null when the schema has no section
+    // for the URI. A build that fails raises once and is not tried again.
+    const XSchemaNamespaceRules* GetNamespaceRules(std::u16string_view namespaceUri);
+
 private:
     using DocumentPtr = platform::com::ComPtr<platform::xml::IXMLDOMDocument2>;
 
@@ -72,6 +80,7 @@ private:
     DocumentPtr LoadSchemaResource(platform::ModuleHandle module, std::int32_t id);
     DocumentPtr Merge();
     void BuildCaches();
+    void BuildRules();
 
     struct LibraryModuleTag {};
     explicit SchemaStore(LibraryModuleTag);
@@ -90,6 +99,11 @@ private:
     // readers that do not lock.
     bool cachesBuilt_ = false;
     std::atomic<bool> cachesReady_{false};
+
+    // The same for the start-tag rules.
+    XSchemaKeyTable<SmartPtr<XSchemaNamespaceRules>> rules_;
+    bool rulesBuilt_ = false;
+    std::atomic<bool> rulesReady_{false};
 
     std::recursive_mutex lock_;
 };

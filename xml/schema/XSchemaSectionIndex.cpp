@@ -1,8 +1,10 @@
 #include "xml/schema/XSchemaSectionIndex.h"
 
+#include <set>
+
 #include "xml/schema/XSchemaDom.h"
 
-XSchemaSectionIndex::XSchemaSectionIndex(platform::xml::IXMLDOMNode* section) {
+XSchemaSectionIndex::XSchemaSectionIndex(platform::xml::IXMLDOMNode* section) : section_(section) {
     const auto definitions = XSchemaDom::SelectNodes(section, u"xs:attributes/xs:attribute");
     while (const auto definition = XSchemaDom::NextNode(definitions.Get())) {
         const System::String name = XSchemaDom::OptionalAttribute(definition.Get(), u"name");
@@ -36,4 +38,43 @@ const XSchemaSectionIndex::Definition* XSchemaSectionIndex::FindDefinition(
 const std::vector<System::String>* XSchemaSectionIndex::FindGroup(std::u16string_view name) const {
     const auto found = groups_.find(name);
     return found == groups_.end() ? nullptr : &found->second;
+}
+
+std::shared_ptr<const XSchemaValueSet> XSchemaSectionIndex::FindValues(std::u16string_view name) {
+    if (!valuesRead_) {
+        valuesRead_ = true;
+        ReadValues();
+    }
+    const auto found = values_.find(name);
+    return found == values_.end() || found->second->Size() == 0 ? nullptr : found->second;
+}
+
+void XSchemaSectionIndex::ReadValues() {
+    // A name with free text in any of its definitions is never checked,
+    // whatever enumerations its definitions have.
+    std::set<std::u16string, std::less<>> freeText;
+    const auto strings =
+        XSchemaDom::SelectNodes(section_.Get(), u"xs:attributes/xs:attribute/xs:type/xs:string");
+    while (const auto string = XSchemaDom::NextNode(strings.Get())) {
+        const System::String name =
+            XSchemaDom::OptionalAttribute(XSchemaDom::Ancestor(string.Get(), 2).Get(), u"name");
+        if (!name.IsNull())
+            freeText.emplace(name.View());
+    }
+    const auto enumerations =
+        XSchemaDom::SelectNodes(section_.Get(), u"xs:attributes/xs:attribute/xs:type/xs:enum");
+    while (const auto enumeration = XSchemaDom::NextNode(enumerations.Get())) {
+        const System::String name = XSchemaDom::OptionalAttribute(
+            XSchemaDom::Ancestor(enumeration.Get(), 2).Get(), u"name");
+        if (name.IsNull() || freeText.contains(name.View()))
+            continue;
+        std::shared_ptr<XSchemaValueSet>& values = values_[std::u16string(name.View())];
+        if (!values)
+            values = std::make_shared<XSchemaValueSet>();
+        const auto items = XSchemaDom::SelectNodes(enumeration.Get(), u"xs:item");
+        while (const auto item = XSchemaDom::NextNode(items.Get()))
+            values->Add(XSchemaDom::Text(item.Get()).View());
+        if (XSchemaDom::AttributeIs(enumeration.Get(), u"ignore-case", u"true"))
+            values->SetIgnoreCase(true);
+    }
 }

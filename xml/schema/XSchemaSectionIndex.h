@@ -7,17 +7,22 @@
 // index answers as the queries by name of the enumerators do: names match
 // as whole texts, case-sensitively; of two definitions of a name the first
 // in document order counts; the groups of one name are read as one group,
-// their members in document order. Made and used by XSchemaTableBuilder.
+// their members in document order. For the start-tag rules it also reads,
+// when first asked, the values of the section's enumerated attributes.
+// Made and used by XSchemaTableBuilder.
 #pragma once
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "modules/system/String.h"
+#include "platform/com/ComPtr.h"
 #include "platform/xml/DomInterfaces.h"
+#include "xml/schema/XSchemaValueSet.h"
 
 class XSchemaSectionIndex {
 public:
@@ -43,7 +48,21 @@ public:
         return definitions_;
     }
 
+    // The values the attribute `name` allows when its type is an
+    // enumeration and nothing else: the items of every definition of the
+    // name, as the values enumerator yields them; null when a definition of
+    // the name takes free text or none lists an item. The section's
+    // enumerations are read on the first call (only the start-tag checks
+    // need them).
+    std::shared_ptr<const XSchemaValueSet> FindValues(std::u16string_view name);
+
 private:
+    void ReadValues();
+
+    platform::com::ComPtr<platform::xml::IXMLDOMNode> section_;
     std::map<std::u16string, Definition, std::less<>> definitions_;
     std::map<std::u16string, std::vector<System::String>, std::less<>> groups_;
+    bool valuesRead_ = false;
+    // The enumerated names that take no free text.
+    std::map<std::u16string, std::shared_ptr<XSchemaValueSet>, std::less<>> values_;
 };
