@@ -43,6 +43,8 @@ std::optional<XmlDocOptions> ParseXmlDocOptions(const std::vector<std::string>& 
             options.validate = true;
         } else if (argument == "--no-validate") {
             options.validate = false;
+        } else if (argument == "--strict") {
+            options.strict = true;
         } else if (argument == "--trace") {
             options.trace = true;
         } else if (argument == "--schema") {
@@ -75,6 +77,10 @@ std::optional<XmlDocOptions> ParseXmlDocOptions(const std::vector<std::string>& 
         error = positional.empty() ? "no document given" : "more than one document given";
         return std::nullopt;
     }
+    if (options.strict && options.validate == false) {
+        error = "--strict validates; it does not go with --no-validate";
+        return std::nullopt;
+    }
     if (options.xmlForm && options.outputFile) {
         error = "--xml writes to standard output; it does not go with -o";
         return std::nullopt;
@@ -104,6 +110,10 @@ const char* XmlDocUsage() {
            "  --validate, --no-validate\n"
            "                          check attributes against the schemas, or not (default:\n"
            "                          the \"Enable Validation\" setting)\n"
+           "  --strict                validate, checking also attribute values against their\n"
+           "                          enumerations, required attributes and the children\n"
+           "                          each element allows (default: the \"Validate Values\"\n"
+           "                          setting)\n"
            "  --trace                 print traces too, with the time validation took\n"
            "  --schema [URI [ELEMENT]]\n"
            "                          print what the schemas say: the namespaces and their\n"

@@ -17,6 +17,8 @@ struct XmlDocOptions {
     bool xmlForm = false;
     bool noOutput = false;
     std::optional<bool> validate;
+    // --strict: validate, with the checks of "Validate Values".
+    bool strict = false;
     bool trace = false;
     // --schema with its optional namespace URI and element name.
     bool schema = false;
