@@ -11,6 +11,7 @@
 #include "xml/schema/XSchemaDom.h"
 #include "xml/schema/XSchemaNamespaceRules.h"
 #include "xml/schema/XSchemaTableBuilder.h"
+#include "xml/schema/XSchemaValueSet.h"
 #include "xml/schema/XmlXSchemaNamespaceCache.h"
 
 using platform::com::ComError;
@@ -198,7 +199,7 @@ void SchemaStore::BuildRules() {
         // A section without a URI describes nothing the rules could find.
         const System::String uri = XSchemaDom::OptionalAttribute(builder.Section(at), u"uri");
         if (!uri.IsNull() && !rules_.Find(uri.View()))
-            rules_.Insert(uri, builder.BuildRules(at, uri));
+            rules_.Insert(uri, builder.BuildRules(at, uri, valueSets_));
     }
 }
 

@@ -23,6 +23,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,7 @@
 #include "xml/schema/XSchemaKeyTable.h"
 
 class XSchemaNamespaceRules;
+class XSchemaValueSet;
 class XmlXSchemaNamespaceCache;
 
 class SchemaStore {
@@ -102,6 +104,8 @@ private:
 
     // The same for the start-tag rules.
     XSchemaKeyTable<SmartPtr<XSchemaNamespaceRules>> rules_;
+    // The allowed values the rules point to.
+    std::vector<std::unique_ptr<XSchemaValueSet>> valueSets_;
     bool rulesBuilt_ = false;
     std::atomic<bool> rulesReady_{false};
 

@@ -28,9 +28,3 @@ void XSchemaElementRules::AddRequired(RequiredAttribute attribute) {
     }
     required_.push_back(std::move(attribute));
 }
-
-void XSchemaElementRules::SetValues(std::u16string_view name,
-                                    std::shared_ptr<const XSchemaValueSet> values) {
-    if (values_.Insert(name, values.get()) && values)
-        valueSets_.push_back(std::move(values));
-}

@@ -6,7 +6,6 @@
 // only read afterwards, without a lock.
 #pragma once
 
-#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -56,8 +55,11 @@ public:
     // Keeps the first requirement of a name.
     void AddRequired(RequiredAttribute attribute);
     // Keeps the first entry of a name; a null set enters the name as not
-    // checked, so that a later entry of it does not count either.
-    void SetValues(std::u16string_view name, std::shared_ptr<const XSchemaValueSet> values);
+    // checked, so that a later entry of it does not count either. The set
+    // must outlive the rules (the store keeps every set).
+    void SetValues(std::u16string_view name, const XSchemaValueSet* values) {
+        values_.Insert(name, values);
+    }
 
 private:
     std::u16string name_;
@@ -67,7 +69,4 @@ private:
     std::vector<std::pair<std::u16string, std::u16string>> otherChildren_;
     std::vector<RequiredAttribute> required_;
     XSchemaKeyTable<const XSchemaValueSet*> values_;
-    // The sets belong to the rules of the section that defines them; shared,
-    // since the elements of other sections may refer to them too.
-    std::vector<std::shared_ptr<const XSchemaValueSet>> valueSets_;
 };

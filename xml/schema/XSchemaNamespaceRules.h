@@ -7,7 +7,6 @@
 // read afterwards, without a lock.
 #pragma once
 
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,10 +42,9 @@ public:
     void InsertElement(std::u16string_view localName, XSchemaElementRules* rules) {
         elements_.Insert(localName, SmartPtr<XSchemaElementRules>(rules));
     }
-    void InsertAttributeValues(std::u16string_view name,
-                               std::shared_ptr<const XSchemaValueSet> values) {
-        if (attributeValues_.Insert(name, values.get()))
-            valueSets_.push_back(std::move(values));
+    // The set must outlive the rules (the store keeps every set).
+    void InsertAttributeValues(std::u16string_view name, const XSchemaValueSet* values) {
+        attributeValues_.Insert(name, values);
     }
     std::size_t Size() const noexcept { return elements_.Size(); }
 
@@ -55,5 +53,4 @@ private:
     std::u16string prefix_;
     XSchemaKeyTable<SmartPtr<XSchemaElementRules>> elements_;
     XSchemaKeyTable<const XSchemaValueSet*> attributeValues_;
-    std::vector<std::shared_ptr<const XSchemaValueSet>> valueSets_;
 };

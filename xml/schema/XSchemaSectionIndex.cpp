@@ -40,41 +40,45 @@ const std::vector<System::String>* XSchemaSectionIndex::FindGroup(std::u16string
     return found == groups_.end() ? nullptr : &found->second;
 }
 
-std::shared_ptr<const XSchemaValueSet> XSchemaSectionIndex::FindValues(std::u16string_view name) {
-    if (!valuesRead_) {
-        valuesRead_ = true;
-        ReadValues();
-    }
-    const auto found = values_.find(name);
-    return found == values_.end() || found->second->Size() == 0 ? nullptr : found->second;
-}
-
-void XSchemaSectionIndex::ReadValues() {
+void XSchemaSectionIndex::ReadValues(std::vector<std::unique_ptr<XSchemaValueSet>>& keep) {
+    if (valuesRead_)
+        return;
+    valuesRead_ = true;
+    // The names of the definitions below `query`, `levels` steps up.
+    const auto namesOf = [this](std::u16string_view query, int levels) {
+        std::set<std::u16string, std::less<>> names;
+        const auto nodes = XSchemaDom::SelectNodes(section_.Get(), query);
+        while (const auto node = XSchemaDom::NextNode(nodes.Get())) {
+            const System::String name = XSchemaDom::OptionalAttribute(
+                XSchemaDom::Ancestor(node.Get(), levels).Get(), u"name");
+            if (!name.IsNull())
+                names.emplace(name.View());
+        }
+        return names;
+    };
     // A name with free text in any of its definitions is never checked,
     // whatever enumerations its definitions have.
-    std::set<std::u16string, std::less<>> freeText;
-    const auto strings =
-        XSchemaDom::SelectNodes(section_.Get(), u"xs:attributes/xs:attribute/xs:type/xs:string");
-    while (const auto string = XSchemaDom::NextNode(strings.Get())) {
+    const auto freeText = namesOf(u"xs:attributes/xs:attribute/xs:type/xs:string", 2);
+    const auto ignoreCase =
+        namesOf(u"xs:attributes/xs:attribute/xs:type/xs:enum[@ignore-case='true']", 2);
+    // All items in one query, in document order: a query per enumeration
+    // costs more than reading each item's owner.
+    std::map<std::u16string, XSchemaValueSet*, std::less<>> sets;
+    const auto items = XSchemaDom::SelectNodes(
+        section_.Get(), u"xs:attributes/xs:attribute/xs:type/xs:enum/xs:item");
+    while (const auto item = XSchemaDom::NextNode(items.Get())) {
         const System::String name =
-            XSchemaDom::OptionalAttribute(XSchemaDom::Ancestor(string.Get(), 2).Get(), u"name");
-        if (!name.IsNull())
-            freeText.emplace(name.View());
-    }
-    const auto enumerations =
-        XSchemaDom::SelectNodes(section_.Get(), u"xs:attributes/xs:attribute/xs:type/xs:enum");
-    while (const auto enumeration = XSchemaDom::NextNode(enumerations.Get())) {
-        const System::String name = XSchemaDom::OptionalAttribute(
-            XSchemaDom::Ancestor(enumeration.Get(), 2).Get(), u"name");
+            XSchemaDom::OptionalAttribute(XSchemaDom::Ancestor(item.Get(), 3).Get(), u"name");
         if (name.IsNull() || freeText.contains(name.View()))
             continue;
-        std::shared_ptr<XSchemaValueSet>& values = values_[std::u16string(name.View())];
-        if (!values)
-            values = std::make_shared<XSchemaValueSet>();
-        const auto items = XSchemaDom::SelectNodes(enumeration.Get(), u"xs:item");
-        while (const auto item = XSchemaDom::NextNode(items.Get()))
-            values->Add(XSchemaDom::Text(item.Get()).View());
-        if (XSchemaDom::AttributeIs(enumeration.Get(), u"ignore-case", u"true"))
-            values->SetIgnoreCase(true);
+        XSchemaValueSet*& values = sets[std::u16string(name.View())];
+        if (!values) {
+            values = keep.emplace_back(std::make_unique<XSchemaValueSet>()).get();
+            values->SetIgnoreCase(ignoreCase.contains(name.View()));
+        }
+        values->Add(XSchemaDom::Text(item.Get()).View());
     }
+    // Every item is inside a definition of its name.
+    for (const auto& [name, values] : sets)
+        definitions_[name].values = values;
 }

@@ -33,6 +33,11 @@ public:
 
     struct Definition {
         bool isExtension = false;
+        // After ReadValues: the values the attribute allows when its type
+        // is an enumeration and nothing else (the items of every definition
+        // of the name, as the values enumerator yields them); null when a
+        // definition of the name takes free text or none lists an item.
+        const XSchemaValueSet* values = nullptr;
     };
 
     // The first definition of `name`, or null.
@@ -48,21 +53,14 @@ public:
         return definitions_;
     }
 
-    // The values the attribute `name` allows when its type is an
-    // enumeration and nothing else: the items of every definition of the
-    // name, as the values enumerator yields them; null when a definition of
-    // the name takes free text or none lists an item. The section's
-    // enumerations are read on the first call (only the start-tag checks
-    // need them).
-    std::shared_ptr<const XSchemaValueSet> FindValues(std::u16string_view name);
+    // Reads the values of the section's enumerated attributes into their
+    // definitions, once (only the start-tag rules need them). The sets go
+    // to `keep`, which must outlive every use of the definitions' pointers.
+    void ReadValues(std::vector<std::unique_ptr<XSchemaValueSet>>& keep);
 
 private:
-    void ReadValues();
-
     platform::com::ComPtr<platform::xml::IXMLDOMNode> section_;
     std::map<std::u16string, Definition, std::less<>> definitions_;
     std::map<std::u16string, std::vector<System::String>, std::less<>> groups_;
     bool valuesRead_ = false;
-    // The enumerated names that take no free text.
-    std::map<std::u16string, std::shared_ptr<XSchemaValueSet>, std::less<>> values_;
 };

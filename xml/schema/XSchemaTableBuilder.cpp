@@ -79,7 +79,7 @@ XSchemaTableBuilder::SectionElements XSchemaTableBuilder::ReadElements(
             element->references.push_back(
                 {XSchemaDom::OptionalAttribute(reference.Get(), u"name"),
                  XSchemaDom::OptionalAttribute(reference.Get(), u"namespace"),
-                 !XSchemaDom::AttributeIs(reference.Get(), u"implemented", u"false"),
+                 forRules || !XSchemaDom::AttributeIs(reference.Get(), u"implemented", u"false"),
                  forRules && XSchemaDom::AttributeIs(reference.Get(), u"required", u"true")});
     }
     const auto groups = XSchemaDom::SelectNodes(
@@ -180,7 +180,8 @@ SmartPtr<XmlXSchemaNamespaceCache> XSchemaTableBuilder::Build(std::size_t at,
 }
 
 void XSchemaTableBuilder::FillRules(XSchemaElementRules& rules, const ElementReferences& element,
-                                    std::size_t at) {
+                                    std::size_t at,
+                                    std::vector<std::unique_ptr<XSchemaValueSet>>& keep) {
     const std::u16string ownUri = UriOf(at);
     // The section a prefix names: its index and its URI, empty for the
     // element's own namespace. False when no section has the prefix.
@@ -207,10 +208,10 @@ void XSchemaTableBuilder::FillRules(XSchemaElementRules& rules, const ElementRef
     for (const Reference& reference : element.references) {
         if (reference.name.IsNull() || !resolve(reference.prefix, section, uri))
             continue;
-        XSchemaSectionIndex& defining = IndexOf(section);
+        const XSchemaSectionIndex::Definition* definition =
+            RulesIndexOf(section, keep).FindDefinition(reference.name.View());
         // An attribute without a definition is not one the element takes.
-        if (!defining.FindDefinition(reference.name.View()) ||
-            !referenced.insert(reference.name.View()).second)
+        if (!definition || !referenced.insert(reference.name.View()).second)
             continue;
         if (reference.required) {
             std::u16string written(reference.name.View());
@@ -221,17 +222,20 @@ void XSchemaTableBuilder::FillRules(XSchemaElementRules& rules, const ElementRef
         // The values of an attribute of another namespace are those its
         // own section gives it, whatever element it is on.
         if (uri.empty())
-            rules.SetValues(reference.name.View(), defining.FindValues(reference.name.View()));
+            rules.SetValues(reference.name.View(), definition->values);
     }
-    XSchemaSectionIndex& own = IndexOf(at);
+    const XSchemaSectionIndex& own = RulesIndexOf(at, keep);
     for (const System::String& group : element.groups) {
         const std::vector<System::String>* members =
             group.IsNull() ? nullptr : own.FindGroup(group.View());
         if (!members)
             continue;
         for (const System::String& member : *members) {
+            // A member without a definition takes free text.
+            const XSchemaSectionIndex::Definition* definition =
+                member.IsNull() ? nullptr : own.FindDefinition(member.View());
             if (!member.IsNull())
-                rules.SetValues(member.View(), own.FindValues(member.View()));
+                rules.SetValues(member.View(), definition ? definition->values : nullptr);
         }
     }
     if (element.listsContent)
@@ -242,8 +246,9 @@ void XSchemaTableBuilder::FillRules(XSchemaElementRules& rules, const ElementRef
     }
 }
 
-SmartPtr<XSchemaNamespaceRules> XSchemaTableBuilder::BuildRules(std::size_t at,
-                                                                const System::String& uri) {
+SmartPtr<XSchemaNamespaceRules> XSchemaTableBuilder::BuildRules(
+    std::size_t at, const System::String& uri,
+    std::vector<std::unique_ptr<XSchemaValueSet>>& keep) {
     platform::xml::IXMLDOMNode* section = Section(at);
     const System::String prefix = XSchemaDom::OptionalAttribute(section, u"prefix");
     SmartPtr<XSchemaNamespaceRules> rules(NewObject<XSchemaNamespaceRules>(
@@ -254,13 +259,19 @@ SmartPtr<XSchemaNamespaceRules> XSchemaTableBuilder::BuildRules(std::size_t at,
             continue;
         SmartPtr<XSchemaElementRules> element(
             NewObject<XSchemaElementRules>(u"XSchemaElementRules", std::u16string(name.View())));
-        FillRules(*element, elements.byName.find(name.View())->second, at);
+        FillRules(*element, elements.byName.find(name.View())->second, at, keep);
         rules->InsertElement(name.View(), element.Get());
     }
-    XSchemaSectionIndex& index = IndexOf(at);
-    for (const auto& [name, definition] : index.Definitions()) {
-        if (auto values = index.FindValues(name))
-            rules->InsertAttributeValues(name, std::move(values));
+    for (const auto& [name, definition] : RulesIndexOf(at, keep).Definitions()) {
+        if (definition.values)
+            rules->InsertAttributeValues(name, definition.values);
     }
     return rules;
+}
+
+const XSchemaSectionIndex& XSchemaTableBuilder::RulesIndexOf(
+    std::size_t at, std::vector<std::unique_ptr<XSchemaValueSet>>& keep) {
+    XSchemaSectionIndex& index = IndexOf(at);
+    index.ReadValues(keep);
+    return index;
 }

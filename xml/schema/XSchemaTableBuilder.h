@@ -58,7 +58,10 @@ public:
     // what they cannot resolve (a reference to a prefix that names no
     // section, an entry without its name) is left out instead of failing
     // the build. Raises only for a failing DOM call or allocation.
-    SmartPtr<XSchemaNamespaceRules> BuildRules(std::size_t at, const System::String& uri);
+    // The allowed values the rules point to go to `keep`, which must
+    // outlive the rules.
+    SmartPtr<XSchemaNamespaceRules> BuildRules(std::size_t at, const System::String& uri,
+                                               std::vector<std::unique_ptr<XSchemaValueSet>>& keep);
 
 private:
     struct SectionEntry {
@@ -67,9 +70,9 @@ private:
     };
     struct Reference {
         System::String name;
-        System::String prefix;  // null: the element's own section
-        bool implemented = true;
-        bool required = false;  // read for the rules only
+        System::String prefix;    // null: the element's own section
+        bool implemented = true;  // read for the lookup tables only
+        bool required = false;    // read for the rules only
     };
     // A child the content lists.
     struct ContentItem {
@@ -90,11 +93,15 @@ private:
     };
 
     XSchemaSectionIndex& IndexOf(std::size_t at);
+    // The index with the values of its enumerated attributes read.
+    const XSchemaSectionIndex& RulesIndexOf(std::size_t at,
+                                            std::vector<std::unique_ptr<XSchemaValueSet>>& keep);
     // With `forRules`, also the `required` flags and the content.
     SectionElements ReadElements(platform::xml::IXMLDOMNode* section, bool forRules) const;
     // The URI of the section at `at`, empty when it has none.
     std::u16string UriOf(std::size_t at) const;
-    void FillRules(XSchemaElementRules& rules, const ElementReferences& element, std::size_t at);
+    void FillRules(XSchemaElementRules& rules, const ElementReferences& element, std::size_t at,
+                   std::vector<std::unique_ptr<XSchemaValueSet>>& keep);
     // False when a name the enumerator puts into a query is not fit for one:
     // the caller then fills the element by the enumerator.
     bool FillElement(XmlXSchemaElementCache& cache, const ElementReferences& element,
