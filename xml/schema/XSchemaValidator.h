@@ -25,6 +25,10 @@
 // names it met last, by element table and name text, so that the attributes
 // a document repeats on every element are not hashed and looked up again.
 //
+// With "Validate Values" on as well, the loader hands it every start tag for
+// the checks of XSchemaStartTagChecker (allowed values, required attributes,
+// allowed children), which it makes on the first one.
+//
 // The loader makes one validator per load (IXSchema::CreateValidator) and
 // calls it only while "Enable Validation" is on. With timing on ("Core" /
 // "Log Trace Diagnostics" at start-up), it adds up the time its checks take.
