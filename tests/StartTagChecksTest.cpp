@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -59,17 +58,18 @@ protected:
         const ChildResult r = RunChild(kProbe, documents, hives.env);
         EXPECT_EQ(r.status, 0) << r.err;
         std::vector<Lines> loads;
-        static const std::regex kLine("^2 #text \\(\\d+,\\d+\\):(.*)$");
+        // "2 #text (line,column):message"
+        const std::string prefix = "2 #text (";
         std::size_t start = 0;
         while (start < r.out.size()) {
             const std::size_t end = r.out.find('\n', start);
             const std::string line = r.out.substr(start, end - start);
             start = end == std::string::npos ? r.out.size() : end + 1;
-            std::smatch match;
+            const std::size_t message = line.find("):");
             if (line.starts_with("== ")) {
                 loads.emplace_back();
-            } else if (!loads.empty() && std::regex_match(line, match, kLine)) {
-                loads.back().push_back(match[1]);
+            } else if (!loads.empty() && line.starts_with(prefix) && message != std::string::npos) {
+                loads.back().push_back(line.substr(message + 2));
                 if (full)
                     full->push_back(line);
             } else {
@@ -93,9 +93,13 @@ TEST_F(StartTagChecks, EachCheckOnEveryKindOfElementWhileTheSettingIsOn) {
         // Values: an enumeration compared as written, with the white space
         // around it dropped; one marked ignore-case; an empty item.
         {Doc(item + " mode='fast'/>" + item + " mode=' slow&#10;'/>"), {}},
-        {Doc(item + " mode='medium'/>" + item + " mode='Fast'/>"),
+        // A long value is cut in the warning.
+        {Doc(item + " mode='medium'/>" + item + " mode='Fast'/>" + item + " mode='" +
+             std::string(100, 'x') + "'/>"),
          {"Value 'medium' is not valid for attribute 'mode' of element 's:item'.",
-          "Value 'Fast' is not valid for attribute 'mode' of element 's:item'."}},
+          "Value 'Fast' is not valid for attribute 'mode' of element 's:item'.",
+          "Value '" + std::string(77, 'x') +
+              "...' is not valid for attribute 'mode' of element 's:item'."}},
         {Doc("<free kind='ALPHA'/><free kind='Beta '/><free kind=''/><free kind='gamma'/>"),
          {"Value 'gamma' is not valid for attribute 'kind' of element 's:free'."}},
         // An enumeration with free text is not checked, nor an attribute the

@@ -11,11 +11,12 @@
 #include <utility>
 #include <vector>
 
+#include "modules/system/Export.h"
 #include "xml/model/RefObject.h"
 #include "xml/schema/XSchemaKeyTable.h"
 #include "xml/schema/XSchemaValueSet.h"
 
-class XSchemaElementRules : public RefObject {
+class COREKIT_API XSchemaElementRules : public RefObject {
 public:
     explicit XSchemaElementRules(std::u16string name) : name_(std::move(name)) {}
 

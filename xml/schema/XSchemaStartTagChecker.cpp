@@ -13,20 +13,6 @@ namespace {
 
 constexpr std::u16string_view kXmlNamespaceUri = u"http://www.w3.org/XML/1998/namespace";
 
-// Values longer than this are cut in a warning.
-constexpr std::size_t kQuotedValueUnits = 80;
-
-std::u16string Quoted(std::u16string_view value) {
-    std::u16string quoted(value);
-    if (quoted.size() > kQuotedValueUnits) {
-        std::size_t cut = kQuotedValueUnits - 3;
-        if (quoted[cut - 1] >= 0xD800 && quoted[cut - 1] <= 0xDBFF)
-            --cut;  // not half a surrogate pair
-        quoted.replace(cut, std::u16string::npos, u"...");
-    }
-    return quoted;
-}
-
 // How a warning names an element: with the prefix of its section, or as
 // the document writes it when its namespace has none.
 std::u16string ElementName(const XSchemaNamespaceRules* section, std::u16string_view localName,
@@ -42,7 +28,7 @@ std::u16string ElementName(const XSchemaNamespaceRules* section, std::u16string_
                                               std::u16string_view element,
                                               const SourcePosition& position) {
     LogWarningAt(position, u"Value '%s' is not valid for attribute '%s' of element '%s'.",
-                 Quoted(value), attribute, element);
+                 QuotedForMessage(value), attribute, element);
 }
 
 [[gnu::cold, gnu::noinline]] void ReportMissing(std::u16string_view attribute,

@@ -37,6 +37,7 @@
 #include <string_view>
 #include <vector>
 
+#include "modules/system/Export.h"
 #include "services/SourcePosition.h"
 
 namespace platform::xml {
@@ -46,7 +47,7 @@ class SchemaStore;
 class XSchemaElementRules;
 class XSchemaNamespaceRules;
 
-class XSchemaStartTagChecker {
+class COREKIT_API XSchemaStartTagChecker {
 public:
     explicit XSchemaStartTagChecker(SchemaStore* store) : store_(store) {}
 

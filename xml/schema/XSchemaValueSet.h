@@ -19,7 +19,9 @@
 #include <string_view>
 #include <vector>
 
-class XSchemaValueSet {
+#include "modules/system/Export.h"
+
+class COREKIT_API XSchemaValueSet {
 public:
     // Adds an allowed value; white space around it is not part of it.
     void Add(std::u16string_view item);
