@@ -5,7 +5,9 @@
 //   against BM_LibXml2ReadMemorySvg (libxml2 building its own DOM);
 //   BM_LoadSvgValidationOn against BM_LoadSvgValidationOff (the checks
 //   counter shows that every attribute was checked: this program carries
-//   the SVG schema as its schema resource 103);
+//   the SVG schema as its schema resource 103), and BM_LoadSvgValidateValues
+//   against BM_LoadSvgValidationOn (the start-tag checks of "Validate
+//   Values" as well);
 //   BM_SaveSvgToString (the loaded tree) against BM_LibXml2SaveSvg (libxml2
 //   writing its DOM to memory);
 //   BM_SaxReaderSvg, the reader alone, BM_ReplaySvgIntoModel, the object
@@ -82,9 +84,10 @@ std::size_t HeapInUse() {
     return mallinfo2().uordblks;
 }
 
-void LoadSvg(benchmark::State& state, bool validation) {
+void LoadSvg(benchmark::State& state, bool validation, bool values = false) {
     const std::string& doc = Document();
     LoaderSettings::OverrideValidation(validation);
+    LoaderSettings::OverrideValueValidation(values);
     const auto stream = platform::com::MemoryStream::Create(doc);
     // One load before the clock runs, as in a program that has loaded a
     // document before: the heap has grown to the tree's size, so the timed
@@ -123,6 +126,11 @@ void BM_LoadSvgValidationOn(benchmark::State& state) {
     LoadSvg(state, true);
 }
 BENCHMARK(BM_LoadSvgValidationOn)->Unit(benchmark::kMillisecond);
+
+void BM_LoadSvgValidateValues(benchmark::State& state) {
+    LoadSvg(state, true, true);
+}
+BENCHMARK(BM_LoadSvgValidateValues)->Unit(benchmark::kMillisecond);
 
 // The document loaded once, outside the clock; null (and the benchmark
 // skipped) when the module did not load.

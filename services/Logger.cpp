@@ -78,3 +78,12 @@ void LogWarningAtFormatted(const SourcePosition& position, const char16_t* forma
 }
 
 }  // namespace LoggerDetail
+
+std::u16string QuotedForMessage(std::u16string_view text, std::size_t maxUnits) {
+    if (text.size() <= maxUnits)
+        return std::u16string(text);
+    std::size_t cut = maxUnits - 3;
+    if (text[cut - 1] >= 0xD800 && text[cut - 1] <= 0xDBFF)
+        --cut;  // not half a surrogate pair
+    return std::u16string(text.substr(0, cut)) + u"...";
+}

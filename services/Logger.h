@@ -10,7 +10,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
+#include <string_view>
 
+#include "modules/system/Export.h"
 #include "modules/system/String.h"
 #include "services/FormatArgument.h"
 #include "services/SourcePosition.h"
@@ -59,6 +62,12 @@ template <class... Args>
 void LogTrace(const char16_t* format, const Args&... arguments) {
     LogMessage(3, format, arguments...);
 }
+
+// A document's text (an attribute value, say) for quoting in a message: at
+// most `maxUnits` code units (at least 4), a longer text cut and ended with
+// "...", never between the halves of a surrogate pair, so that what the
+// message says after it is never cut off with it.
+COREKIT_API std::u16string QuotedForMessage(std::u16string_view text, std::size_t maxUnits = 80);
 
 // Always formatted (no listener test). Without a source name and at line 0,
 // column 0 the text has no position prefix.

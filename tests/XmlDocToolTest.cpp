@@ -109,6 +109,54 @@ TEST_F(XmlDocTool, ValidSvgIsNotReportedAsInvalid) {
     EXPECT_NE(r.err.find("Attribute 'paint-order' is not yet implemented for element 'svg:g'."),
               std::string::npos)
         << r.err;
+    // Nor do the strict checks find anything.
+    const ChildResult strict = Run({"--strict", "--noout", file});
+    EXPECT_EQ(strict.err, r.err);
+}
+
+// --strict, or "LXml" / "Validate Values", checks every SVG element, those
+// the module captures whole included: values of enumerated attributes
+// (presentation attributes as CSS keywords, in either case; SVG's own as
+// written), the required attributes, the children each element allows.
+// Elements of other namespaces (an editor's, metadata, XHTML in
+// foreignObject) are never reported.
+TEST_F(XmlDocTool, StrictChecksValuesRequiredAttributesAndChildren) {
+    const std::string file = hives.dir.Write(
+        "strict.svg",
+        "<svg xmlns='http://www.w3.org/2000/svg' xmlns:i='http://www.inkscape.org/namespaces/"
+        "inkscape' xmlns:sodipodi='http://sodipodi.sourceforge.net/DTD/sodipodi-0.dtd'>\n"
+        "<sodipodi:namedview i:zoom='1'/><metadata><x:any xmlns:x='urn:x'/></metadata>\n"
+        "<path d='M0 0' fill-rule='EvenOdd' stroke-linejoin='arcs'/><path fill-rule='even'/>\n"
+        "<linearGradient gradientUnits='userspaceonuse'><stop offset='0'/></linearGradient>\n"
+        "<rect width='1' height='1'><animate to='1' dur='1s'/></rect>\n"
+        "<clipPath><g><rect width='1' height='1'/></g></clipPath>\n"
+        "<foreignObject><div xmlns='http://www.w3.org/1999/xhtml'>x</div></foreignObject>\n"
+        "<g i:label='l'><flowRoot><flowPara>t</flowPara></flowRoot></g>\n"
+        "</svg>\n");
+    const std::string findings =
+        file +
+        ":3:82: warning: Value 'even' is not valid for attribute 'fill-rule' of element "
+        "'svg:path'.\n" +
+        file +
+        ":4:47: warning: Value 'userspaceonuse' is not valid for attribute 'gradientUnits' of "
+        "element 'svg:linearGradient'.\n" +
+        file +
+        ":5:52: warning: Required attribute 'attributeName' is missing from element "
+        "'svg:animate'.\n" +
+        file + ":6:13: warning: Element 'svg:g' is not allowed in element 'svg:clipPath'.\n" +
+        file + ":8:25: warning: Element 'svg:flowRoot' is not allowed in element 'svg:g'.\n";
+    const ChildResult strict = Run({"--strict", "--noout", file});
+    EXPECT_EQ(strict.status, 0);
+    EXPECT_EQ(strict.err, findings);
+
+    // The setting does the same for every run; --no-validate turns all
+    // validation off; without either nothing of it is checked.
+    EXPECT_EQ(Run({"--noout", file}).err, "");
+    RegKey key(RegKey::CurrentUser(), (std::u16string(kSettingsRootPath) + u"LXml").c_str(), true);
+    ASSERT_TRUE(key.SetString(u"Validate Values", System::String(u"true")));
+    platform::ResetRegistryConnections();
+    EXPECT_EQ(Run({"--noout", file}).err, findings);
+    EXPECT_EQ(Run({"--noout", "--no-validate", file}).err, "");
 }
 
 TEST_F(XmlDocTool, ReadsStandardInput) {
@@ -143,6 +191,9 @@ TEST_F(XmlDocTool, FailuresAndUsage) {
          "invalid-value, not-kept, unknown-namespace, schema, other\n"},
         {{"-Wunimplemented", kIcon}, 2, "xmldoc: unknown option -Wunimplemented\n"},
         {{"-W"}, 2, "xmldoc: option -W needs a value\n"},
+        {{"--strict", "--no-validate", kIcon},
+         2,
+         "xmldoc: --strict validates; it does not go with --no-validate\n"},
     };
     for (const Case& c : cases) {
         const ChildResult r = Run(c.arguments);

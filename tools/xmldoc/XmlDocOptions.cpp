@@ -54,6 +54,8 @@ std::optional<XmlDocOptions> ParseXmlDocOptions(const std::vector<std::string>& 
             options.validate = true;
         } else if (argument == "--no-validate") {
             options.validate = false;
+        } else if (argument == "--strict") {
+            options.strict = true;
         } else if (argument == "--trace") {
             options.trace = true;
         } else if (argument == "-W" || argument.starts_with("-Wno-")) {
@@ -98,6 +100,10 @@ std::optional<XmlDocOptions> ParseXmlDocOptions(const std::vector<std::string>& 
         error = positional.empty() ? "no document given" : "more than one document given";
         return std::nullopt;
     }
+    if (options.strict && options.validate == false) {
+        error = "--strict validates; it does not go with --no-validate";
+        return std::nullopt;
+    }
     if (options.xmlForm && options.outputFile) {
         error = "--xml writes to standard output; it does not go with -o";
         return std::nullopt;
@@ -127,6 +133,10 @@ const char* XmlDocUsage() {
            "  --validate, --no-validate\n"
            "                          check attributes against the schemas, or not (default:\n"
            "                          the \"Enable Validation\" setting)\n"
+           "  --strict                validate, checking also attribute values against their\n"
+           "                          enumerations, required attributes and the children\n"
+           "                          each element allows (default: the \"Validate Values\"\n"
+           "                          setting)\n"
            "  --trace                 print traces too, with the time validation took\n"
            "  --module FILE           load the namespace module FILE first (its namespaces\n"
            "                          and its schema); may be given more than once\n"

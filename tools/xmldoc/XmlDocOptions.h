@@ -19,6 +19,8 @@ struct XmlDocOptions {
     bool xmlForm = false;
     bool noOutput = false;
     std::optional<bool> validate;
+    // --strict: validate, with the checks of "Validate Values".
+    bool strict = false;
     bool trace = false;
     // -W no-KIND: kinds of warnings not to print.
     std::vector<WarningKind> silencedWarnings;

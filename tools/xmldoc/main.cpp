@@ -430,6 +430,10 @@ int PrintSchema(const XmlDocOptions& options) {
 int Run(const XmlDocOptions& options, ConsoleListener& console) {
     if (options.validate)
         LoaderSettings::OverrideValidation(*options.validate);
+    if (options.strict) {
+        LoaderSettings::OverrideValidation(true);
+        LoaderSettings::OverrideValueValidation(true);
+    }
     if (options.trace) {
         LoaderSettings::OverrideTraceValidationTime(true);
         ValidatorSettings::OverrideMeasureTime(true);

@@ -107,6 +107,8 @@ SAXContentHandler::SAXContentHandler(XmlObject* root, System::String documentNam
       errorHandler_(errorHandler),
       documentName_(std::move(documentName)),
       validator_(validator),
+      checkStartTags_(validator && LoaderSettings::ValidationEnabled() &&
+                      LoaderSettings::ValueValidationEnabled()),
       transparentUnknown_(transparentUnknown) {
     elements_.push_back(root);
     if (transparentUnknown_)
@@ -188,6 +190,8 @@ void SAXContentHandler::StartRoot(std::u16string_view uri, std::u16string_view l
         uri = rootType.GetNamespaceUri();
     const SourcePosition position = CurrentPosition();
     root_->SetSourcePosition(position);
+    if (checkStartTags_)
+        validator_->ValidateStartTag(uri, localName, qName, attributes, position);
     BindAttributes(rootType, root_, root_, uri, localName, qName, attributes, validator_, position);
     if (XmlDocumentNodes* nodes = root_->GetDocumentNodes()) {
         const std::size_t colon = qName.find(u':');
@@ -212,6 +216,9 @@ void SAXContentHandler::StartElement(std::u16string_view uri, std::u16string_vie
             return;
         }
     }
+    // Every element of the document, whatever becomes of it.
+    if (checkStartTags_)
+        validator_->ValidateStartTag(uri, localName, qName, attributes, CurrentPosition());
     if (!top) {
         Push(nullptr);
         return;
@@ -241,6 +248,8 @@ void SAXContentHandler::EndElement(std::u16string_view uri, std::u16string_view 
                                    std::u16string_view qName) {
     if (elements_.empty())
         return;
+    if (checkStartTags_)
+        validator_->ValidateEndTag();
     if (XmlAnyElement* any = TopAnyElement())
         any->EndElement(uri, localName, qName);
     else

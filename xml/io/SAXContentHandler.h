@@ -26,7 +26,9 @@
 // No exception leaves a callback: a failure is recorded in the error handler
 // (the message of a System::Exception) and returned as E_FAIL, which stops
 // the parse. With a validator and "Enable Validation" on, each attribute is
-// checked against the schema as it is bound.
+// checked against the schema as it is bound; with "Validate Values" on as
+// well, every start tag of the document goes through the validator's
+// start-tag checks, captured and skipped elements included.
 #pragma once
 
 #include <deque>
@@ -118,6 +120,9 @@ private:
     XmlObject* currentText_ = nullptr;
     System::String documentName_;
     XSchemaValidator* validator_;
+    // "Validate Values" (with "Enable Validation") when the load started:
+    // the validator sees every start and end tag.
+    bool checkStartTags_;
     bool transparentUnknown_;
     std::deque<XmlObject*> ancestors_;
     // The elements whose class keeps no comments or processing

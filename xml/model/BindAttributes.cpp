@@ -17,23 +17,15 @@
 
 namespace {
 
-// Values longer than this are cut in the warning, so that its end (what
-// became of the attribute) is never cut off with them.
-constexpr std::size_t kQuotedValueUnits = 80;
-
 // Out of the way of the binding, where values are nearly always taken.
 [[gnu::cold, gnu::noinline]] void ReportRefusedValue(const AttributeOffer& offer,
                                                      std::u16string_view qualifiedName, bool kept,
                                                      const SourcePosition& position) {
     std::u16string_view value;
     platform::com::ThrowIfFailed(offer.attributes->getValue(offer.index, &value));
-    std::u16string quoted(value);
-    if (quoted.size() > kQuotedValueUnits) {
-        std::size_t cut = kQuotedValueUnits - 3;
-        if (quoted[cut - 1] >= 0xD800 && quoted[cut - 1] <= 0xDBFF)
-            --cut;  // not half a surrogate pair
-        quoted.replace(cut, std::u16string::npos, u"...");
-    }
+    // Cut, so that the end of the warning (what became of the attribute)
+    // is never cut off with a long value.
+    const std::u16string quoted = QuotedForMessage(value);
     const std::u16string_view name = qualifiedName.empty() ? offer.localName : qualifiedName;
     if (kept)
         LogWarningAt(position,

@@ -10,7 +10,9 @@
 #include "xml/io/NamespaceRegistry.h"
 #include "xml/io/ParserFactory.h"
 #include "xml/schema/XSchemaDom.h"
+#include "xml/schema/XSchemaNamespaceRules.h"
 #include "xml/schema/XSchemaTableBuilder.h"
+#include "xml/schema/XSchemaValueSet.h"
 #include "xml/schema/XmlXSchemaNamespaceCache.h"
 
 using platform::com::ComError;
@@ -258,4 +260,46 @@ const SchemaStore::Caches* SchemaStore::BuildCaches() {
             caches.tables.Insert(uri, builder.Build(at, uri));
     }
     return &caches;
+}
+
+const XSchemaNamespaceRules* SchemaStore::GetNamespaceRules(std::u16string_view namespaceUri) {
+    const Rules* rules = nullptr;
+    if (ModulesRead()) {
+        const std::size_t documents = documentCount_.load(std::memory_order_acquire);
+        rules = rules_.load(std::memory_order_acquire);
+        if (rules && rules->documents != documents)
+            rules = nullptr;
+    }
+    if (!rules)
+        rules = BuildRules();
+    const SmartPtr<XSchemaNamespaceRules>* found = rules->tables.Find(namespaceUri);
+    return found ? found->Get() : nullptr;
+}
+
+const SchemaStore::Rules* SchemaStore::BuildRules() {
+    std::lock_guard guard(lock_);
+    LoadDocuments();
+    if (const Rules* rules = rules_.load(std::memory_order_relaxed);
+        rules && rules->documents == documents_.size())
+        return rules;
+    ruleStates_.push_back(std::make_unique<Rules>());
+    Rules& rules = *ruleStates_.back();
+    rules.documents = documents_.size();
+    // As for the lookup tables: published however the build ended.
+    struct Publish {
+        std::atomic<const Rules*>& current;
+        const Rules* built;
+        ~Publish() { current.store(built, std::memory_order_release); }
+    } publish{rules_, &rules};
+    const DocumentPtr document = GetDocument();
+    if (!document)
+        return &rules;
+    XSchemaTableBuilder builder(document.Get());
+    for (std::size_t at = 0; at < builder.SectionCount(); ++at) {
+        // A section without a URI describes nothing the rules could find.
+        const System::String uri = XSchemaDom::OptionalAttribute(builder.Section(at), u"uri");
+        if (!uri.IsNull() && !rules.tables.Find(uri.View()))
+            rules.tables.Insert(uri, builder.BuildRules(at, uri, rules.valueSets));
+    }
+    return &rules;
 }

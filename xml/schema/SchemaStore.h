@@ -51,6 +51,8 @@
 #include "xml/model/SmartPtr.h"
 #include "xml/schema/XSchemaKeyTable.h"
 
+class XSchemaNamespaceRules;
+class XSchemaValueSet;
 class XmlXSchemaNamespaceCache;
 
 class SchemaStore {
@@ -84,6 +86,13 @@ public:
     // tried again for the same documents: the tables keep what was built.
     XmlXSchemaNamespaceCache* GetNamespaceCache(std::u16string_view namespaceUri);
 
+    // The start-tag rules of the section for `namespaceUri` (the checks of
+    // "Validate Values"), building every section's rules on the first call:
+    // apart from the lookup tables, so that a process that never asks for
+    // them never reads what they need. Null when the schema has no section
+    // for the URI. A build that fails raises once and is not tried again.
+    const XSchemaNamespaceRules* GetNamespaceRules(std::u16string_view namespaceUri);
+
 private:
     using DocumentPtr = platform::com::ComPtr<platform::xml::IXMLDOMDocument2>;
 
@@ -98,6 +107,12 @@ private:
         std::size_t documents = 0;
         XSchemaKeyTable<SmartPtr<XmlXSchemaNamespaceCache>> tables;
     };
+    // The start-tag rules, likewise, with the allowed values they point to.
+    struct Rules {
+        std::size_t documents = 0;
+        XSchemaKeyTable<SmartPtr<XSchemaNamespaceRules>> tables;
+        std::vector<std::unique_ptr<XSchemaValueSet>> valueSets;
+    };
 
     // Whether every loaded namespace module's resources have been read.
     bool ModulesRead() const noexcept;
@@ -106,6 +121,7 @@ private:
     DocumentPtr LoadSchemaDocument(std::span<const unsigned char> bytes);
     DocumentPtr Merge(const Merged* previous);
     const Caches* BuildCaches();
+    const Rules* BuildRules();
 
     struct LibraryModuleTag {};
     explicit SchemaStore(LibraryModuleTag);
@@ -128,6 +144,10 @@ private:
     // Every state published, kept until the store ends.
     std::vector<std::unique_ptr<Merged>> mergedStates_;
     std::vector<std::unique_ptr<Caches>> cacheStates_;
+
+    // The same for the start-tag rules.
+    std::atomic<const Rules*> rules_{nullptr};
+    std::vector<std::unique_ptr<Rules>> ruleStates_;
 
     std::recursive_mutex lock_;
 };

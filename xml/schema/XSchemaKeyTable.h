@@ -34,8 +34,8 @@ public:
     }
 
     // Adds the entry unless the key is there already; true when added.
-    bool Insert(const System::String& key, V value) {
-        const std::u16string_view text = key.View();
+    bool Insert(const System::String& key, V value) { return Insert(key.View(), std::move(value)); }
+    bool Insert(std::u16string_view text, V value) {
         const std::uint64_t hash = Hash(text);
         if (Lookup(text, hash))
             return false;

@@ -1,8 +1,10 @@
 #include "xml/schema/XSchemaSectionIndex.h"
 
+#include <set>
+
 #include "xml/schema/XSchemaDom.h"
 
-XSchemaSectionIndex::XSchemaSectionIndex(platform::xml::IXMLDOMNode* section) {
+XSchemaSectionIndex::XSchemaSectionIndex(platform::xml::IXMLDOMNode* section) : section_(section) {
     const auto definitions = XSchemaDom::SelectNodes(section, u"xs:attributes/xs:attribute");
     while (const auto definition = XSchemaDom::NextNode(definitions.Get())) {
         const System::String name = XSchemaDom::OptionalAttribute(definition.Get(), u"name");
@@ -36,4 +38,47 @@ const XSchemaSectionIndex::Definition* XSchemaSectionIndex::FindDefinition(
 const std::vector<System::String>* XSchemaSectionIndex::FindGroup(std::u16string_view name) const {
     const auto found = groups_.find(name);
     return found == groups_.end() ? nullptr : &found->second;
+}
+
+void XSchemaSectionIndex::ReadValues(std::vector<std::unique_ptr<XSchemaValueSet>>& keep) {
+    if (valuesRead_)
+        return;
+    valuesRead_ = true;
+    // The names of the definitions below `query`, `levels` steps up.
+    const auto namesOf = [this](std::u16string_view query, int levels) {
+        std::set<std::u16string, std::less<>> names;
+        const auto nodes = XSchemaDom::SelectNodes(section_.Get(), query);
+        while (const auto node = XSchemaDom::NextNode(nodes.Get())) {
+            const System::String name = XSchemaDom::OptionalAttribute(
+                XSchemaDom::Ancestor(node.Get(), levels).Get(), u"name");
+            if (!name.IsNull())
+                names.emplace(name.View());
+        }
+        return names;
+    };
+    // A name with free text in any of its definitions is never checked,
+    // whatever enumerations its definitions have.
+    const auto freeText = namesOf(u"xs:attributes/xs:attribute/xs:type/xs:string", 2);
+    const auto ignoreCase =
+        namesOf(u"xs:attributes/xs:attribute/xs:type/xs:enum[@ignore-case='true']", 2);
+    // All items in one query, in document order: a query per enumeration
+    // costs more than reading each item's owner.
+    std::map<std::u16string, XSchemaValueSet*, std::less<>> sets;
+    const auto items = XSchemaDom::SelectNodes(
+        section_.Get(), u"xs:attributes/xs:attribute/xs:type/xs:enum/xs:item");
+    while (const auto item = XSchemaDom::NextNode(items.Get())) {
+        const System::String name =
+            XSchemaDom::OptionalAttribute(XSchemaDom::Ancestor(item.Get(), 3).Get(), u"name");
+        if (name.IsNull() || freeText.contains(name.View()))
+            continue;
+        XSchemaValueSet*& values = sets[std::u16string(name.View())];
+        if (!values) {
+            values = keep.emplace_back(std::make_unique<XSchemaValueSet>()).get();
+            values->SetIgnoreCase(ignoreCase.contains(name.View()));
+        }
+        values->Add(XSchemaDom::Text(item.Get()).View());
+    }
+    // Every item is inside a definition of its name.
+    for (const auto& [name, values] : sets)
+        definitions_[name].values = values;
 }

@@ -7,17 +7,22 @@
 // index answers as the queries by name of the enumerators do: names match
 // as whole texts, case-sensitively; of two definitions of a name the first
 // in document order counts; the groups of one name are read as one group,
-// their members in document order. Made and used by XSchemaTableBuilder.
+// their members in document order. For the start-tag rules it also reads,
+// when first asked, the values of the section's enumerated attributes.
+// Made and used by XSchemaTableBuilder.
 #pragma once
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "modules/system/String.h"
+#include "platform/com/ComPtr.h"
 #include "platform/xml/DomInterfaces.h"
+#include "xml/schema/XSchemaValueSet.h"
 
 class XSchemaSectionIndex {
 public:
@@ -28,6 +33,11 @@ public:
 
     struct Definition {
         bool isExtension = false;
+        // After ReadValues: the values the attribute allows when its type
+        // is an enumeration and nothing else (the items of every definition
+        // of the name, as the values enumerator yields them); null when a
+        // definition of the name takes free text or none lists an item.
+        const XSchemaValueSet* values = nullptr;
     };
 
     // The first definition of `name`, or null.
@@ -43,7 +53,14 @@ public:
         return definitions_;
     }
 
+    // Reads the values of the section's enumerated attributes into their
+    // definitions, once (only the start-tag rules need them). The sets go
+    // to `keep`, which must outlive every use of the definitions' pointers.
+    void ReadValues(std::vector<std::unique_ptr<XSchemaValueSet>>& keep);
+
 private:
+    platform::com::ComPtr<platform::xml::IXMLDOMNode> section_;
     std::map<std::u16string, Definition, std::less<>> definitions_;
     std::map<std::u16string, std::vector<System::String>, std::less<>> groups_;
+    bool valuesRead_ = false;
 };

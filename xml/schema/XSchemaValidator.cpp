@@ -10,6 +10,7 @@
 #include "services/Logger.h"
 #include "xml/model/XmlElementTypeInfo.h"
 #include "xml/schema/SchemaStore.h"
+#include "xml/schema/XSchemaStartTagChecker.h"
 #include "xml/schema/XmlXSchemaNamespaceCache.h"
 
 namespace {
@@ -243,4 +244,25 @@ void XSchemaValidator::ValidateAttribute(const XmlElementTypeInfo& elementType,
                                   namespaceUri ? namespaceUriCount : 0);
     const std::u16string_view name(localName ? localName : u"", localName ? localNameCount : 0);
     ValidateAttribute(elementType, uri, name, name, position);
+}
+
+void XSchemaValidator::ValidateStartTag(std::u16string_view namespaceUri,
+                                        std::u16string_view localName,
+                                        std::u16string_view qualifiedName,
+                                        platform::xml::ISAXAttributes* attributes,
+                                        const SourcePosition& position) {
+    if (!startTags_)
+        startTags_ = std::make_unique<XSchemaStartTagChecker>(store_);
+    if (!timing_)
+        return startTags_->StartTag(namespaceUri, localName, qualifiedName, attributes, position);
+    // Findings are rare: the time includes writing them.
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    startTags_->StartTag(namespaceUri, localName, qualifiedName, attributes, position);
+    elapsed_ += std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+void XSchemaValidator::ValidateEndTag() noexcept {
+    if (startTags_)
+        startTags_->EndTag();
 }

@@ -25,6 +25,10 @@
 // names it met last, by element table and name text, so that the attributes
 // a document repeats on every element are not hashed and looked up again.
 //
+// With "Validate Values" on as well, the loader hands it every start tag for
+// the checks of XSchemaStartTagChecker (allowed values, required attributes,
+// allowed children), which it makes on the first one.
+//
 // The loader makes one validator per load (IXSchema::CreateValidator) and
 // calls it only while "Enable Validation" is on. With timing on ("Core" /
 // "Log Trace Diagnostics" at start-up), it adds up the time its checks take.
@@ -32,13 +36,18 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "services/SourcePosition.h"
 #include "xml/model/RefObject.h"
 
+namespace platform::xml {
+class ISAXAttributes;
+}
 class SchemaStore;
+class XSchemaStartTagChecker;
 class XmlElementTypeInfo;
 class XmlXSchemaElementCache;
 class XmlXSchemaNamespaceCache;
@@ -66,9 +75,23 @@ public:
                            std::size_t namespaceUriCount, const char16_t* localName,
                            std::size_t localNameCount, const SourcePosition& position);
 
+    // The start-tag checks of "LXml" / "Validate Values": allowed values,
+    // required attributes, allowed children (XSchemaStartTagChecker). The
+    // loader calls this for every start tag of the document, in document
+    // order, and ValidateEndTag for every end tag, while both that setting
+    // and "Enable Validation" are on; never otherwise, so the checks cost
+    // nothing when they are off. Errors of the first build of the rules
+    // travel out of here.
+    void ValidateStartTag(std::u16string_view namespaceUri, std::u16string_view localName,
+                          std::u16string_view qualifiedName,
+                          platform::xml::ISAXAttributes* attributes,
+                          const SourcePosition& position);
+    void ValidateEndTag() noexcept;
+
     ~XSchemaValidator() override;
 
-    // The time spent in ValidateAttribute while timing is on.
+    // The time spent in ValidateAttribute and ValidateStartTag while timing
+    // is on.
     double GetElapsedSeconds() const noexcept { return elapsed_; }
     // The attributes this validator checked against a schema definition.
     std::uint64_t GetCheckCount() const noexcept { return checks_; }
@@ -143,6 +166,8 @@ private:
     ForeignNamespace foreign_[kForeignNamespaces];
     std::size_t nextForeign_ = 0;
     Answer answers_[kAnswerSets][2];
+    // Made on the first start-tag check.
+    std::unique_ptr<XSchemaStartTagChecker> startTags_;
     double elapsed_ = 0.0;
     std::uint64_t checks_ = 0;
     bool timing_;
