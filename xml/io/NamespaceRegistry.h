@@ -15,6 +15,7 @@
 
 #include <string_view>
 
+#include "modules/system/Export.h"
 #include "modules/system/String.h"
 #include "platform/ModuleLoader.h"
 
@@ -24,21 +25,21 @@ class XmlNamespace;
 // for the same URI replaces the earlier object. Not locked: it runs while
 // static objects are constructed (or while a module loads, under the
 // registry lock held by LookupNamespace).
-void RegisterNamespace(const System::String& uri, XmlNamespace* object);
+COREKIT_API void RegisterNamespace(const System::String& uri, XmlNamespace* object);
 
 // The namespace object for `uri`, loading the module of a known namespace
 // first when needed; null (after the warning "Unknown namespace URI: '%s'"
 // for a URI no module serves) when there is none. Lookups and the loads
 // they cause run one at a time under a re-entrant lock.
-XmlNamespace* LookupNamespace(const System::String& uri);
-XmlNamespace* LookupNamespace(std::u16string_view uri);
+COREKIT_API XmlNamespace* LookupNamespace(const System::String& uri);
+COREKIT_API XmlNamespace* LookupNamespace(std::u16string_view uri);
 
 // Loads `fileName` from the running program's folder; raises the core error
 // "Can't load module %s" with the full path when it cannot.
-void LoadNamespaceModule(const System::String& fileName);
+COREKIT_API void LoadNamespaceModule(const System::String& fileName);
 
 // The module that carries the library's resources (its schema documents):
 // the shared library the framework is linked into, or the program when the
 // framework is linked into it (the usual case); null when that module has no
 // resources at all.
-platform::ModuleHandle GetLibraryModule();
+COREKIT_API platform::ModuleHandle GetLibraryModule();

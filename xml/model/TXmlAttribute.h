@@ -39,6 +39,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "modules/system/Export.h"
 #include "services/CoreError.h"
 #include "xml/model/Attribute.h"
 #include "xml/model/AttributeClassTypeInfo.h"
@@ -50,7 +51,7 @@
 // The expression policy of the typed attributes: a plain value, nothing is
 // evaluated. It takes no storage.
 template <class T>
-struct NoExpression {};
+struct COREKIT_API NoExpression {};
 
 namespace AttributeLayout {
 
@@ -124,10 +125,10 @@ const T& ZeroValue() {
 }  // namespace AttributeLayout
 
 template <class T, class E>
-class TXmlNonInheritableAttribute;
+class COREKIT_API TXmlNonInheritableAttribute;
 
 template <class T, class E = NoExpression<T>>
-class TXmlAttribute : public XmlAttribute, public E {
+class COREKIT_API TXmlAttribute : public XmlAttribute, public E {
 public:
     using ValueType = T;
     using ValueRef = std::conditional_t<AttributeLayout::kPacked<T>, T, const T&>;
@@ -292,7 +293,7 @@ private:
 };
 
 template <class T, class E = NoExpression<T>>
-class TXmlNonInheritableAttribute : public XmlAttribute, public E {
+class COREKIT_API TXmlNonInheritableAttribute : public XmlAttribute, public E {
 public:
     using ValueType = T;
     using ValueRef = std::conditional_t<AttributeLayout::kPacked<T>, T, const T&>;
@@ -348,7 +349,7 @@ private:
 };
 
 namespace AttributeLayout {
-[[noreturn]] void RaiseCopyTypeMismatch();
+[[noreturn]] COREKIT_API void RaiseCopyTypeMismatch();
 
 // Reads what CopyFrom copies from a member of either template; false when
 // the destination is to become unset.

@@ -16,10 +16,11 @@
 #include <string_view>
 #include <vector>
 
+#include "modules/system/Export.h"
 #include "modules/system/String.h"
 #include "platform/xml/DomInterfaces.h"
 
-class XSchemaSectionIndex {
+class COREKIT_API XSchemaSectionIndex {
 public:
     // Reads xs:attributes/xs:attribute and xs:attribute-groups of
     // `section`. Nothing it reads is required, so it raises only for a

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "modules/system/Export.h"
 #include "modules/system/String.h"
 #include "platform/com/ComPtr.h"
 #include "platform/xml/DomInterfaces.h"
@@ -31,7 +32,7 @@
 class XmlXSchemaElementCache;
 class XmlXSchemaNamespaceCache;
 
-class XSchemaTableBuilder {
+class COREKIT_API XSchemaTableBuilder {
 public:
     // Reads the list of sections (xs:validate/xs:namespace) of `document`.
     explicit XSchemaTableBuilder(platform::xml::IXMLDOMDocument2* document);
