@@ -25,17 +25,35 @@ ModuleHandle LoadModule(std::u16string_view path, std::string* error) {
     return handle;
 }
 
-ModuleHandle ModuleOfThisCode() {
+namespace {
+
+// The file of the shared library that holds this code, as the loader named
+// it; empty when the code is linked into the program itself.
+std::string FileOfThisCode() {
     Dl_info info{};
-    if (!dladdr(reinterpret_cast<void*>(&ModuleOfThisCode), &info) || !info.dli_fname) {
-        return nullptr;
-    }
+    if (!dladdr(reinterpret_cast<void*>(&FileOfThisCode), &info) || !info.dli_fname)
+        return {};
     std::error_code ignored;
     const auto self = std::filesystem::canonical("/proc/self/exe", ignored);
     const auto holder = std::filesystem::canonical(info.dli_fname, ignored);
     if (holder.empty() || holder == self)
-        return nullptr;
-    return dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD);
+        return {};
+    return info.dli_fname;
+}
+
+}  // namespace
+
+ModuleHandle ModuleOfThisCode() {
+    const std::string file = FileOfThisCode();
+    return file.empty() ? nullptr : dlopen(file.c_str(), RTLD_NOW | RTLD_NOLOAD);
+}
+
+std::u16string FolderOfThisCode() {
+    const std::string file = FileOfThisCode();
+    if (file.empty())
+        return {};
+    std::error_code ignored;
+    return ToUtf16(std::filesystem::canonical(file, ignored).parent_path().string());
 }
 
 }  // namespace platform

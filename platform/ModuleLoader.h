@@ -21,4 +21,8 @@ COREKIT_API ModuleHandle LoadModule(std::u16string_view path, std::string* error
 // when it is linked into the program itself.
 COREKIT_API ModuleHandle ModuleOfThisCode();
 
+// The folder of that shared library (UTF-16, no trailing slash); empty when
+// the code is linked into the program itself.
+COREKIT_API std::u16string FolderOfThisCode();
+
 }  // namespace platform

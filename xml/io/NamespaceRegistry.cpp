@@ -107,13 +107,22 @@ XmlNamespace* LookupNamespace(std::u16string_view uri) {
 
 void LoadNamespaceModule(const System::String& fileName) {
     const System::String path = GetModuleDirectory() + System::String(u"/") + fileName;
-    const platform::ModuleHandle handle = platform::LoadModule(path.View());
-    RaiseCoreErrorIf(handle == nullptr, u"Can't load module %s", path);
+    if (platform::LoadModule(path.View()))
+        return;
+    // An installed program has its modules in the library's module folder.
+    const System::String folder = GetNamespaceModuleDirectory();
+    const bool loaded =
+        folder.Length() != 0 &&
+        platform::LoadModule((folder + System::String(u"/") + fileName).View()) != nullptr;
+    RaiseCoreErrorIf(!loaded, u"Can't load module %s", path);
 }
 
 platform::ModuleHandle GetLibraryModule() {
-    platform::ModuleHandle module = platform::ModuleOfThisCode();
-    if (!module)
-        module = platform::ProgramModule();
-    return platform::HasResources(module) ? module : nullptr;
+    const platform::ModuleHandle library = platform::ModuleOfThisCode();
+    if (platform::HasResources(library))
+        return library;
+    // A program that links the shared library may carry the resources
+    // itself (xmldoc carries the SVG schema).
+    const platform::ModuleHandle program = platform::ProgramModule();
+    return platform::HasResources(program) ? program : nullptr;
 }

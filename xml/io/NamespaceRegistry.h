@@ -2,7 +2,8 @@
 //
 // Namespace objects enter themselves when they are constructed. Four
 // namespaces belong to module libraries that are loaded, from the running
-// program's folder, the first time a document needs them:
+// program's folder or else from the namespace module folder
+// (GetNamespaceModuleDirectory), the first time a document needs them:
 //
 //   http://www.w3.org/2000/svg          libdrawing.so
 //   http://www.w3.org/1999/XSL/Format   libpagefmt.so
@@ -10,7 +11,7 @@
 //   urn:schemas-microsoft-com:vml       libshapes.so
 //
 // A module registers its namespace objects from its static initialisers;
-// it reaches this registry because programs export the library's symbols.
+// it links the shared library, and so reaches the program's registry.
 #pragma once
 
 #include <string_view>
@@ -34,12 +35,14 @@ COREKIT_API void RegisterNamespace(const System::String& uri, XmlNamespace* obje
 COREKIT_API XmlNamespace* LookupNamespace(const System::String& uri);
 COREKIT_API XmlNamespace* LookupNamespace(std::u16string_view uri);
 
-// Loads `fileName` from the running program's folder; raises the core error
-// "Can't load module %s" with the full path when it cannot.
+// Loads `fileName` from the running program's folder, or else from the
+// namespace module folder; raises the core error "Can't load module %s"
+// with the full path in the program's folder when neither loads.
 COREKIT_API void LoadNamespaceModule(const System::String& fileName);
 
 // The module that carries the library's resources (its schema documents):
-// the shared library the framework is linked into, or the program when the
-// framework is linked into it (the usual case); null when that module has no
-// resources at all.
+// the shared library the framework is linked into when it has resources,
+// else the program (which carries them when the framework is linked into
+// it, and may carry its own when it links the shared library); null when
+// neither has any.
 COREKIT_API platform::ModuleHandle GetLibraryModule();
