@@ -2,27 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <thread>
 
+#include "ModuleLoadCounter.h"
 #include "RecordingListener.h"
 #include "modules/system/ModulePath.h"
 #include "services/ECoreException.h"
 #include "xml/model/XmlNamespace.h"
-
-namespace {
-
-std::atomic<int> g_plotsLoads{0};
-
-}  // namespace
-
-// Called by the initialisers of the test modules (the plots stand-in).
-extern "C" void CorekitTestModuleLoaded(const char* name) {
-    if (std::string(name) == "plots")
-        g_plotsLoads++;
-}
 
 namespace {
 
@@ -66,7 +54,7 @@ TEST(NamespaceRegistry, ThreadsMeetingANewNamespaceLoadItOnce) {
     EXPECT_TRUE(found[0]->HasFactory(u"rect"));
     for (XmlNamespace* ns : plots)
         EXPECT_EQ(ns, nullptr);
-    EXPECT_EQ(g_plotsLoads, 1);
+    EXPECT_EQ(CorekitTestModuleLoads("plots"), 1);
 }
 
 TEST(NamespaceRegistry, UnknownUrisAreReportedAtEveryLookup) {
@@ -84,7 +72,7 @@ TEST(NamespaceRegistry, AModuleThatRegistersNothingGivesNoneSilently) {
     ScopedListener listener(new RecordingListener);
     EXPECT_EQ(LookupNamespace(System::String(u"urn:tamsil:plots")), nullptr);
     EXPECT_EQ(LookupNamespace(System::String(u"urn:tamsil:plots")), nullptr);
-    EXPECT_EQ(g_plotsLoads, 1);  // the system hands back the loaded library
+    EXPECT_EQ(CorekitTestModuleLoads("plots"), 1);  // the system hands back the loaded library
     EXPECT_TRUE(listener->messages.empty());
 }
 
