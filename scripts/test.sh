@@ -1,12 +1,16 @@
 #!/bin/sh
 # The whole test suite: every test under AddressSanitizer and
-# UndefinedBehaviorSanitizer, then the threaded tests under ThreadSanitizer.
+# UndefinedBehaviorSanitizer, then a check that an install of that build is
+# complete and stands on its own (scripts/check_install.sh), then the
+# threaded tests under ThreadSanitizer.
 set -eu
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
 cmake --preset asan
 cmake --build --preset asan
 ctest --preset asan
+ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+  ./scripts/check_install.sh build/asan
 cmake --preset tsan
 cmake --build --preset tsan
 ctest --preset tsan
