@@ -61,10 +61,10 @@ foreach(header IN LISTS COREKIT_PUBLIC_HEADERS)
     DESTINATION ${COREKIT_INSTALL_INCLUDEDIR}/${folder} COMPONENT headers)
 endforeach()
 
+# The include folder comes with the targets (INSTALL_INTERFACE).
 install(TARGETS corekit corekit_static EXPORT corekitTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
-  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
-  INCLUDES DESTINATION ${COREKIT_INSTALL_INCLUDEDIR})
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(EXPORT corekitTargets NAMESPACE corekit:: DESTINATION ${COREKIT_INSTALL_CMAKEDIR})
 
 # The CMake package: find_package(corekit) gives corekit::corekit,
