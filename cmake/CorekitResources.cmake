@@ -13,8 +13,24 @@
 # folder.
 #
 #   corekit_add_resources(xmldoc TYPE XML ID 103 FILE drawing-schema.xml)
-# The folder that holds platform/ResourceTable.h.
-get_filename_component(COREKIT_RESOURCE_INCLUDE_DIR "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
+#
+# Installed with corekit (lib/cmake/corekit) and included by its package
+# file, so projects built against an installed corekit embed resources the
+# same way.
+include_guard(GLOBAL)
+
+# The folder that holds platform/ResourceTable.h: the source tree's top, or
+# the installed include folder, which the package file names before it
+# includes this file. Kept as a global property so that the function finds
+# it from any folder of the project.
+if(NOT DEFINED COREKIT_RESOURCE_INCLUDE_DIR)
+  get_filename_component(COREKIT_RESOURCE_INCLUDE_DIR "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
+endif()
+if(NOT EXISTS "${COREKIT_RESOURCE_INCLUDE_DIR}/platform/ResourceTable.h")
+  message(FATAL_ERROR "corekit_add_resources: no platform/ResourceTable.h in "
+                      "${COREKIT_RESOURCE_INCLUDE_DIR}")
+endif()
+set_property(GLOBAL PROPERTY COREKIT_RESOURCE_INCLUDE_DIR "${COREKIT_RESOURCE_INCLUDE_DIR}")
 
 function(corekit_add_resources target)
   get_target_property(done ${target} COREKIT_RESOURCES_ADDED)
@@ -111,7 +127,8 @@ extern \"C\" const platform::ResourceTable corekit_resource_table = {${index}, k
 ")
   set_source_files_properties("${source}" PROPERTIES OBJECT_DEPENDS "${files}")
   target_sources(${target} PRIVATE "${source}")
-  target_include_directories(${target} PRIVATE "${COREKIT_RESOURCE_INCLUDE_DIR}")
+  get_property(include_dir GLOBAL PROPERTY COREKIT_RESOURCE_INCLUDE_DIR)
+  target_include_directories(${target} PRIVATE "${include_dir}")
   # A program exports only what it is told to; the table must be visible to
   # dlsym on the program's own handle.
   get_target_property(kind ${target} TYPE)

@@ -23,6 +23,8 @@
 #include <string>
 #include <string_view>
 
+#include "modules/system/Export.h"
+
 namespace platform {
 
 class HttpClient {
@@ -82,8 +84,9 @@ public:
     // Test hook: while one of these lives, every Post in the process waits
     // according to `timeouts` instead of kDefaultTimeouts, so that tests of
     // stalling servers need not wait half a minute. Not for production use;
-    // do not nest.
-    class ScopedTimeoutsForTesting {
+    // do not nest. The one part of the class the library exports, for the
+    // tests of HttpRequest and of loading over HTTP.
+    class COREKIT_API ScopedTimeoutsForTesting {
     public:
         explicit ScopedTimeoutsForTesting(Timeouts timeouts);
         ~ScopedTimeoutsForTesting();

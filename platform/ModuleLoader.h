@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "modules/system/Export.h"
+
 namespace platform {
 
 // An opaque handle of a loaded module; null for none.
@@ -18,11 +20,15 @@ using ModuleHandle = void*;
 // `error` ("cannot open shared object file: No such file or directory",
 // "invalid ELF header", "undefined symbol: name", ...), without the path the
 // loader puts in front of it.
-ModuleHandle LoadModule(std::u16string_view path, std::string* error = nullptr);
+COREKIT_API ModuleHandle LoadModule(std::u16string_view path, std::string* error = nullptr);
 
 // The shared library that holds this code, when it is linked into one; null
 // when it is linked into the program itself.
-ModuleHandle ModuleOfThisCode();
+COREKIT_API ModuleHandle ModuleOfThisCode();
+
+// The folder of that shared library (UTF-16, no trailing slash); empty when
+// the code is linked into the program itself.
+COREKIT_API std::u16string FolderOfThisCode();
 
 // The install's module folder: `corekit/modules` in the folder of the shared
 // library that holds this code, so that an install can be moved as a whole.

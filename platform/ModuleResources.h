@@ -12,19 +12,21 @@
 #include <span>
 #include <string_view>
 
+#include "modules/system/Export.h"
 #include "platform/ModuleLoader.h"
 
 namespace platform {
 
 // The running program as a module.
-ModuleHandle ProgramModule();
+COREKIT_API ModuleHandle ProgramModule();
 
 // Whether `module` carries any resources; false for a null handle.
-bool HasResources(ModuleHandle module);
+COREKIT_API bool HasResources(ModuleHandle module);
 
 // The bytes of the resource of that type and id, or nothing when the module
 // has no such resource.
-std::optional<std::span<const unsigned char>> FindResource(ModuleHandle module,
-                                                           std::string_view type, std::int32_t id);
+COREKIT_API std::optional<std::span<const unsigned char>> FindResource(ModuleHandle module,
+                                                                       std::string_view type,
+                                                                       std::int32_t id);
 
 }  // namespace platform

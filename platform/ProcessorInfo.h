@@ -4,15 +4,17 @@
 #include <cstdint>
 #include <vector>
 
+#include "modules/system/Export.h"
+
 namespace platform {
 
 // The processors the operating system has online.
-std::uint32_t SystemProcessorCount();
+COREKIT_API std::uint32_t SystemProcessorCount();
 // The processors in the calling process's affinity mask (sched_getaffinity),
 // by number; empty when the mask cannot be read.
-std::vector<std::uint32_t> AffinityProcessors();
+COREKIT_API std::vector<std::uint32_t> AffinityProcessors();
 // The physical package (socket) of a processor, from
 // /sys/devices/system/cpu/cpuN/topology/physical_package_id; -1 when unknown.
-std::int32_t PhysicalPackageOf(std::uint32_t processor);
+COREKIT_API std::int32_t PhysicalPackageOf(std::uint32_t processor);
 
 }  // namespace platform

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "modules/system/Export.h"
+
 namespace platform {
 
 class HiveDatabase;
@@ -34,7 +36,7 @@ inline constexpr int kRegistryIoFailed = 1016;    // any other storage failure
 
 // A registry result as a system error code (an errno value, or one of the
 // codes of SystemError.h), whose SystemErrorText describes it.
-int RegistryErrorCode(int result);
+COREKIT_API int RegistryErrorCode(int result);
 
 // Value types with a meaning of their own; any other number is stored and
 // returned as given, with the bytes untouched.
@@ -51,12 +53,12 @@ inline constexpr const char* kDefaultMachineHivePath = "/etc/corekit/machine.hiv
 // The file that holds `hive` now: the environment variable when set, else
 // the default location. Empty when no location can be found (no home
 // folder); such a hive reads as empty and refuses writes.
-std::string RegistryHivePath(RegistryHive hive);
+COREKIT_API std::string RegistryHivePath(RegistryHive hive);
 
 // Forgets the per-process connections, so that the next operation on a hive
 // looks up its file again (for tests that point the environment variables at
 // new files). Open handles and batches keep the file they were opened on.
-void ResetRegistryConnections();
+COREKIT_API void ResetRegistryConnections();
 
 struct RegistryValue {
     std::uint32_t type = 0;
@@ -72,7 +74,7 @@ struct RegistryValueInfo {
 // hive file and process serves all of them, and a handle may be used from any
 // thread. An empty (default-constructed, closed or moved-from) handle answers
 // kRegistryInvalidKey, and so does a handle whose key has been deleted.
-class RegistryKeyHandle {
+class COREKIT_API RegistryKeyHandle {
 public:
     RegistryKeyHandle() noexcept;
     ~RegistryKeyHandle();
@@ -143,7 +145,7 @@ private:
 // killed process only once its transaction is committed. The transaction
 // holds the hive's write lock, so other writers wait while it is open: keep a
 // batch around a burst of writes, not around slow work. Batches nest.
-class RegistryWriteBatch {
+class COREKIT_API RegistryWriteBatch {
 public:
     explicit RegistryWriteBatch(RegistryHive hive);
     ~RegistryWriteBatch();

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "modules/system/Export.h"
+
 namespace platform {
 
 // Error codes that callers test for by value.
@@ -14,13 +16,13 @@ inline constexpr int kErrorNoMoreItems = 259;
 inline constexpr int kErrorBadDatabase = 1009;
 inline constexpr int kErrorInvalidKey = 1010;
 
-int GetLastError() noexcept;
-void SetLastError(int code) noexcept;
+COREKIT_API int GetLastError() noexcept;
+COREKIT_API void SetLastError(int code) noexcept;
 // Copies errno into the thread's last error and returns it.
-int SetLastErrorFromErrno() noexcept;
+COREKIT_API int SetLastErrorFromErrno() noexcept;
 
 // The C library's text for `code` (strerror_r), or an empty string when the
 // library has no text of its own for it. Our own codes above have texts too.
-std::string SystemErrorText(int code);
+COREKIT_API std::string SystemErrorText(int code);
 
 }  // namespace platform

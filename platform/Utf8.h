@@ -5,23 +5,25 @@
 #include <string>
 #include <string_view>
 
+#include "modules/system/Export.h"
+
 namespace platform {
 
 // Appends the UTF-8 form of `text` to `out`. Unpaired surrogates become
 // U+FFFD, so the result is always well-formed UTF-8.
-void AppendUtf8(std::string& out, std::u16string_view text);
-std::string ToUtf8(std::u16string_view text);
+COREKIT_API void AppendUtf8(std::string& out, std::u16string_view text);
+COREKIT_API std::string ToUtf8(std::u16string_view text);
 
 // Appends the UTF-8 form of `text` up to its first unpaired surrogate and
 // returns the number of UTF-16 units converted: text.size() when `text` is
 // well-formed UTF-16, else the index of that surrogate.
-std::size_t AppendUtf8Strict(std::string& out, std::u16string_view text);
+COREKIT_API std::size_t AppendUtf8Strict(std::string& out, std::u16string_view text);
 
 // Appends the UTF-16 form of `text` to `out`. Malformed sequences (stray
 // continuation bytes, overlong forms, surrogates, values above U+10FFFF,
 // truncated sequences) become one U+FFFD each.
-void AppendUtf16(std::u16string& out, std::string_view text);
-std::u16string ToUtf16(std::string_view text);
+COREKIT_API void AppendUtf16(std::u16string& out, std::string_view text);
+COREKIT_API std::u16string ToUtf16(std::string_view text);
 
 // Appends the UTF-16 form of `text` up to its first malformed sequence and
 // returns the number of bytes converted: text.size() when `text` is valid

@@ -1,11 +1,13 @@
 #!/bin/sh
-# Installs the Debian packages corekit needs to build, test and benchmark.
+# Installs the Debian packages corekit needs to build, test, benchmark and package
+# (dpkg-dev and file for the .deb's dependencies, binutils for readelf and nm).
 # Idempotent: packages already present are left alone, and apt is only
 # called when something is missing.
 set -eu
 
 packages="g++ cmake ninja-build pkg-config libxml2-dev libsqlite3-dev sqlite3
-libcurl4-openssl-dev zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev python3 curl"
+libcurl4-openssl-dev zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev python3 curl
+binutils file dpkg-dev"
 
 missing=""
 for p in $packages; do

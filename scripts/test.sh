@@ -1,6 +1,8 @@
 #!/bin/sh
 # The whole test suite: every test under AddressSanitizer and
-# UndefinedBehaviorSanitizer, then the threaded tests under ThreadSanitizer.
+# UndefinedBehaviorSanitizer, then a check that an install of that build is
+# complete and stands on its own (scripts/check_install.sh), then the
+# threaded tests under ThreadSanitizer.
 set -eu
 cd "$(dirname "$0")/.."
 # One test process per processor this process may use: each test runs in a
@@ -12,6 +14,8 @@ export CTEST_PARALLEL_LEVEL
 cmake --preset asan
 cmake --build --preset asan
 ctest --preset asan
+ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+  ./scripts/check_install.sh build/asan
 cmake --preset tsan
 cmake --build --preset tsan
 ctest --preset tsan

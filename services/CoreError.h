@@ -7,15 +7,17 @@
 #include <cstdint>
 #include <span>
 
+#include "modules/system/Export.h"
 #include "modules/system/String.h"
 #include "services/ECoreException.h"
 #include "services/FormatArgument.h"
 #include "services/SourcePosition.h"
 
 namespace CoreErrorDetail {
-[[noreturn]] void Raise(const char16_t* format, std::span<const FormatArgument> arguments);
-[[noreturn]] void RaiseAt(const SourcePosition& position, const char16_t* format,
-                          std::span<const FormatArgument> arguments);
+[[noreturn]] COREKIT_API void Raise(const char16_t* format,
+                                    std::span<const FormatArgument> arguments);
+[[noreturn]] COREKIT_API void RaiseAt(const SourcePosition& position, const char16_t* format,
+                                      std::span<const FormatArgument> arguments);
 }  // namespace CoreErrorDetail
 
 template <class... Args>
@@ -53,8 +55,8 @@ template <class... Args>
 // Opens the file for binary reading and closes it again; when it cannot be
 // opened, whatever the reason, raises "Can't open input file '%s' because is
 // being used by another process.".
-void CheckInputFileReadable(const System::String& path);
+COREKIT_API void CheckInputFileReadable(const System::String& path);
 
 // A block of `byteCount` bytes from the C heap (free it with std::free), or
 // the core error "Out of memory (failed to allocate %d bytes for %s)".
-void* AllocateOrRaise(std::int32_t byteCount, const char16_t* typeName);
+COREKIT_API void* AllocateOrRaise(std::int32_t byteCount, const char16_t* typeName);

@@ -5,8 +5,9 @@
 #include <string>
 
 #include "modules/system/Exception.h"
+#include "modules/system/Export.h"
 
-class ECoreException : public System::Exception {
+class COREKIT_API ECoreException : public System::Exception {
 public:
     explicit ECoreException(std::u16string message) : System::Exception(std::move(message)) {}
 };

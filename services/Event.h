@@ -5,7 +5,9 @@
 #include <condition_variable>
 #include <mutex>
 
-class Event {
+#include "modules/system/Export.h"
+
+class COREKIT_API Event {
 public:
     // Starts not signalled. A manual-reset event stays signalled until
     // Reset; an auto-reset event lets one waiter through and clears itself.

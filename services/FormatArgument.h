@@ -10,9 +10,10 @@
 #include <string_view>
 #include <type_traits>
 
+#include "modules/system/Export.h"
 #include "modules/system/String.h"
 
-struct FormatArgument {
+struct COREKIT_API FormatArgument {
     enum class Kind : std::uint8_t { Signed, Unsigned, Floating, Text, Narrow };
 
     Kind kind = Kind::Signed;

@@ -16,9 +16,10 @@
 #pragma once
 
 #include "modules/system/ByteArray.h"
+#include "modules/system/Export.h"
 #include "modules/system/String.h"
 
-class HttpRequest {
+class COREKIT_API HttpRequest {
 public:
     // `proxy` empty: the environment's proxy settings (http_proxy, ...);
     // otherwise "host:port" (or "http://host:port") of a proxy that every
@@ -33,4 +34,4 @@ public:
 // must stand at the start of the text or right after an "&", and the value
 // runs from after its "=" to the next "&" or the end of the text. Escapes are
 // not decoded. A missing name raises System::UnreacheableCodeException.
-System::String GetFormValue(const System::String& text, const System::String& name);
+COREKIT_API System::String GetFormValue(const System::String& text, const System::String& name);

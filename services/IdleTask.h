@@ -5,7 +5,9 @@
 // anything that exit destroys.
 #pragma once
 
-class IdleTask {
+#include "modules/system/Export.h"
+
+class COREKIT_API IdleTask {
 public:
     virtual void OnIdle() = 0;
 

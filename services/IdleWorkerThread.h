@@ -20,11 +20,12 @@
 #include <memory>
 #include <thread>
 
+#include "modules/system/Export.h"
 #include "services/IdleTask.h"
 #include "services/Settings.h"
 #include "services/ThreadExecute.h"
 
-class IdleWorkerThread : public ThreadExecute {
+class COREKIT_API IdleWorkerThread : public ThreadExecute {
 public:
     // How long destruction waits for running bodies to end: a stop is seen
     // within a wake, so only a task that runs on holds it up that long.

@@ -18,7 +18,7 @@
 #include "services/FormatArgument.h"
 #include "services/SourcePosition.h"
 
-class Logger {
+class COREKIT_API Logger {
 public:
     // The size of every formatting buffer, in units, terminator included.
     static constexpr std::size_t kBufferSize = 2048;
@@ -31,18 +31,19 @@ public:
 };
 
 namespace LoggerDetail {
-void LogFormatted(std::int32_t kind, const char16_t* format,
-                  std::span<const FormatArgument> arguments);
-void LogWarningAtFormatted(const SourcePosition& position, const char16_t* format,
-                           std::span<const FormatArgument> arguments);
+COREKIT_API void LogFormatted(std::int32_t kind, const char16_t* format,
+                              std::span<const FormatArgument> arguments);
+COREKIT_API void LogWarningAtFormatted(const SourcePosition& position, const char16_t* format,
+                                       std::span<const FormatArgument> arguments);
 // Writes "<name> (<line>,<column>):" and the message behind it into `buffer`
 // (Logger::kBufferSize units); returns the prefix and message unit counts.
 struct PositionedText {
     std::size_t prefixCount;
     std::size_t messageCount;
 };
-PositionedText FormatPositioned(char16_t* buffer, bool withPrefix, const SourcePosition& position,
-                                const char16_t* format, std::span<const FormatArgument> arguments);
+COREKIT_API PositionedText FormatPositioned(char16_t* buffer, bool withPrefix,
+                                            const SourcePosition& position, const char16_t* format,
+                                            std::span<const FormatArgument> arguments);
 }  // namespace LoggerDetail
 
 template <class... Args>

@@ -16,9 +16,10 @@
 #include <cstddef>
 #include <span>
 
+#include "modules/system/Export.h"
 #include "services/FormatArgument.h"
 
-class PrintfFormatter {
+class COREKIT_API PrintfFormatter {
 public:
     struct Result {
         std::size_t count = 0;  // units written, without the terminator

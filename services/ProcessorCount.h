@@ -3,8 +3,10 @@
 
 #include <cstdint>
 
+#include "modules/system/Export.h"
+
 // When the process may not use every processor of the system (its affinity
 // mask is narrower), the system's processor count. Otherwise the number of
 // distinct physical packages among the processors, or the system's count
 // when the topology cannot be read.
-std::uint32_t GetProcessorCount();
+COREKIT_API std::uint32_t GetProcessorCount();

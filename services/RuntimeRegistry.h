@@ -8,10 +8,11 @@
 #include <memory>
 #include <vector>
 
+#include "modules/system/Export.h"
 #include "platform/com/Unknown.h"
 #include "services/IdleWorkerThread.h"
 
-class RuntimeRegistry {
+class COREKIT_API RuntimeRegistry {
 public:
     // Made by the first call, destroyed at exit.
     static RuntimeRegistry& Instance();

@@ -1,7 +1,9 @@
 // ThreadExecute: the body of a thread.
 #pragma once
 
-class ThreadExecute {
+#include "modules/system/Export.h"
+
+class COREKIT_API ThreadExecute {
 public:
     virtual void Execute() = 0;
 

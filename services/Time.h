@@ -3,7 +3,9 @@
 
 #include <cstdint>
 
-class Time {
+#include "modules/system/Export.h"
+
+class COREKIT_API Time {
 public:
     // Seconds since 1970-01-01 00:00:00 UTC of the given local time, read
     // without daylight-saving time (month 1 to 12). The fields are not

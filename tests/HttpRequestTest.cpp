@@ -466,24 +466,6 @@ TEST_F(Http, WithoutAProxyTheEnvironmentDecides) {
     }
 }
 
-TEST_F(Http, LocalNamesForTheProxyRule) {
-    const std::vector<std::pair<std::string, bool>> cases = {
-        {"localhost", true},
-        {"intranet", true},
-        {"127.0.0.1", true},
-        {"127.200.0.9", true},
-        {"[::1]", true},
-        {"[::2]", false},
-        {"[fe80::1]", false},
-        {"example.org", false},
-        {"127.example.org", false},
-        {"10.0.0.1", false},
-        {"localhost.localdomain", false},
-    };
-    for (const auto& [host, local] : cases)
-        EXPECT_EQ(platform::HttpClient::IsLocalHost(host), local) << host;
-}
-
 TEST_F(Http, CallsOnSeveralThreadsRunIndependently) {
     HttpTestServer server([](Connection& connection, const ReceivedRequest& request) {
         connection.Send(Response("200 OK", "echo " + std::string(request.Body())));

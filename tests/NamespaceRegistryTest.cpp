@@ -2,23 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
+#include "ModuleLoadCounter.h"
 #include "RecordingListener.h"
 #include "xml/model/XmlNamespace.h"
-
-namespace {
-
-std::atomic<int> g_plotsLoads{0};
-
-}  // namespace
-
-// Called by the initialisers of the test modules (the plots stand-in).
-extern "C" void CorekitTestModuleLoaded(const char* name) {
-    if (std::string(name) == "plots")
-        g_plotsLoads++;
-}
 
 namespace {
 
@@ -57,7 +47,7 @@ TEST(NamespaceRegistry, ThreadsMeetingANewNamespaceLoadItOnce) {
     EXPECT_TRUE(found[0]->HasFactory(u"rect"));
     for (XmlNamespace* ns : plots)
         EXPECT_EQ(ns, nullptr);
-    EXPECT_EQ(g_plotsLoads, 1);
+    EXPECT_EQ(CorekitTestModuleLoads("plots"), 1);
 }
 
 TEST(NamespaceRegistry, UnknownUrisAreReportedAtEveryLookup) {
@@ -84,7 +74,7 @@ TEST(NamespaceRegistry, AModuleThatRegistersNothingGivesNoneSilently) {
         new RecordingListener([](std::int32_t kind) { return kind == 1 || kind == 2; }));
     EXPECT_EQ(LookupNamespace(System::String(u"urn:tamsil:plots")), nullptr);
     EXPECT_EQ(LookupNamespace(System::String(u"urn:tamsil:plots")), nullptr);
-    EXPECT_EQ(g_plotsLoads, 1);  // the system hands back the loaded library
+    EXPECT_EQ(CorekitTestModuleLoads("plots"), 1);  // the system hands back the loaded library
     EXPECT_TRUE(listener->messages.empty());
 }
 

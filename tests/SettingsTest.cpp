@@ -81,10 +81,15 @@ TEST_F(Settings, ReadFunctions) {
 }
 
 TEST_F(Settings, EveryProgramReadsThemAtStartUp) {
-    // A program that calls nothing of the library still carries the
-    // start-up reads: the linker did not drop the settings modules.
-    const ChildResult symbols =
-        RunChild("/usr/bin/nm", {"-C", std::string(COREKIT_TEST_PROGRAM_DIR) + "/no_references"});
+    // A program that calls nothing of the library still loads it, and with
+    // it the start-up reads: the linker kept the library as a dependency,
+    // and the library holds the settings modules whole.
+    const ChildResult dynamic = RunChild(
+        "/usr/bin/readelf", {"-d", std::string(COREKIT_TEST_PROGRAM_DIR) + "/no_references"});
+    ASSERT_EQ(dynamic.status, 0);
+    EXPECT_NE(dynamic.out.find("Shared library: [libcorekit.so.0]"), std::string::npos)
+        << dynamic.out;
+    const ChildResult symbols = RunChild("/usr/bin/nm", {"-C", COREKIT_LIBRARY});
     ASSERT_EQ(symbols.status, 0);
     for (const char* variable :
          {"ServiceSettings::idleTimeoutSeconds", "LoaderSettings::enableValidation",

@@ -10,12 +10,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "modules/system/Export.h"
 #include "modules/system/MessageListener.h"
 #include "xml/model/SmartPtr.h"
 
 namespace System {
 
-class Application {
+class COREKIT_API Application {
 public:
     static Application& Instance();
 
@@ -39,11 +40,11 @@ private:
     std::vector<SmartPtr<MessageListener>> listeners_;
 };
 
-void AddMessageListener(MessageListener* listener);
-bool RemoveMessageListener(MessageListener* listener);
+COREKIT_API void AddMessageListener(MessageListener* listener);
+COREKIT_API bool RemoveMessageListener(MessageListener* listener);
 
-void PublishMessage(std::int32_t kind, const String& text);
-bool IsMessageWanted(std::int32_t kind);
+COREKIT_API void PublishMessage(std::int32_t kind, const String& text);
+COREKIT_API bool IsMessageWanted(std::int32_t kind);
 
 inline void PublishInformation(const String& text) {
     PublishMessage(kMessageInformation, text);

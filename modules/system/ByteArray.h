@@ -4,13 +4,14 @@
 
 #include <cstdint>
 
+#include "modules/system/Export.h"
 #include "modules/system/MemoryBuffer.h"
 #include "modules/system/Object.h"
 #include "xml/model/SmartPtr.h"
 
 namespace System {
 
-class ByteArray : public Object {
+class COREKIT_API ByteArray : public Object {
 public:
     ByteArray() noexcept = default;
     // Size 0: no buffer.

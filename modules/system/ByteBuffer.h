@@ -5,10 +5,11 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "modules/system/Export.h"
 #include "xml/model/RefObject.h"
 #include "xml/model/SmartPtr.h"
 
-class ByteBuffer : public RefObject {
+class COREKIT_API ByteBuffer : public RefObject {
 public:
     // Size 0: no data. Otherwise AllocateOrRaise of `size` bytes; owned.
     explicit ByteBuffer(std::uint32_t size);

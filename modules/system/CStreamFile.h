@@ -3,9 +3,10 @@
 
 #include <cstdio>
 
+#include "modules/system/Export.h"
 #include "modules/system/String.h"
 
-class CStreamFile {
+class COREKIT_API CStreamFile {
 public:
     // Raises "Can't open '<path>': <system text> (0x<code>)" on failure.
     CStreamFile(const System::String& path, const char* mode);

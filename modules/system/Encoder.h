@@ -9,11 +9,13 @@
 #include <string>
 #include <string_view>
 
+#include "modules/system/Export.h"
+
 namespace System {
 
 class String;
 
-class Encoder {
+class COREKIT_API Encoder {
 public:
     // Bytes up to the first zero byte, each becoming the code unit of the
     // same value. A null pointer gives an empty text.

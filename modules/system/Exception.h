@@ -9,13 +9,14 @@
 #include <cstdint>
 #include <string>
 
+#include "modules/system/Export.h"
 #include "modules/system/SourceName.h"
 
 namespace System {
 
 class String;
 
-class Exception {
+class COREKIT_API Exception {
 public:
     Exception() = default;
     // The table text for `messageId`, taken literally (placeholders stay).
@@ -46,29 +47,29 @@ private:
     std::u16string message_;
 };
 
-class NullPointerException : public Exception {
+class COREKIT_API NullPointerException : public Exception {
 public:
     NullPointerException();
 };
 
-class IndexOutOfBoundsException : public Exception {
+class COREKIT_API IndexOutOfBoundsException : public Exception {
 public:
     IndexOutOfBoundsException();
 };
 
-class UnreacheableCodeException : public Exception {
+class COREKIT_API UnreacheableCodeException : public Exception {
 public:
     UnreacheableCodeException();
 };
 
-class OutOfMemoryException : public Exception {
+class COREKIT_API OutOfMemoryException : public Exception {
 public:
     explicit OutOfMemoryException(std::uint32_t byteCount);
 };
 
 // A failure of a network request: a table text, with {0} filled by
 // `argument` when one is given.
-class NetException : public Exception {
+class COREKIT_API NetException : public Exception {
 public:
     explicit NetException(std::int32_t messageId);
     NetException(std::int32_t messageId, const String& argument);
@@ -77,7 +78,7 @@ public:
 namespace IO {
 
 // Quotes the calling thread's last system error, read at construction.
-class FileOpenException : public Exception {
+class COREKIT_API FileOpenException : public Exception {
 public:
     explicit FileOpenException(const char16_t* path);
 };
@@ -85,7 +86,7 @@ public:
 }  // namespace IO
 
 // Publishes `exception`'s message at kind 1 (error); part of raising.
-void PublishRaisedMessage(const Exception& exception);
+COREKIT_API void PublishRaisedMessage(const Exception& exception);
 
 template <class E>
 [[noreturn]] void Raise(E exception, const char* sourceFile, std::int32_t sourceLine) {

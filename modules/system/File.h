@@ -8,9 +8,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "modules/system/Export.h"
 #include "modules/system/String.h"
 
-class File {
+class COREKIT_API File {
 public:
     File() noexcept = default;
     ~File() { CloseIfOpen(); }

@@ -1,13 +1,14 @@
 // System::IO::FileStream: the counted stream over a File.
 #pragma once
 
+#include "modules/system/Export.h"
 #include "modules/system/File.h"
 #include "modules/system/Stream.h"
 #include "modules/system/String.h"
 
 namespace System::IO {
 
-class FileStream : public Stream {
+class COREKIT_API FileStream : public Stream {
 public:
     // Opens the file with File::Open's rules; the count starts at 0.
     FileStream(const String& path, bool write, bool create);

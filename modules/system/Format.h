@@ -4,11 +4,12 @@
 
 #include <cstdint>
 
+#include "modules/system/Export.h"
 #include "modules/system/String.h"
 
 namespace System {
 
-class Format {
+class COREKIT_API Format {
 public:
     // Lower-case hexadecimal without prefix when `spec` is exactly "hex",
     // signed decimal otherwise.

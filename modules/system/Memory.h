@@ -5,7 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
-class Memory {
+#include "modules/system/Export.h"
+
+class COREKIT_API Memory {
 public:
     static void* Allocate(std::uint32_t size, bool zeroFill);
     // Keeps the first min(old, new) bytes; on failure the old block stays

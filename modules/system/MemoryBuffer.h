@@ -3,11 +3,12 @@
 
 #include <cstdint>
 
+#include "modules/system/Export.h"
 #include "modules/system/Object.h"
 
 namespace System {
 
-class MemoryBuffer : public Object {
+class COREKIT_API MemoryBuffer : public Object {
 public:
     // Size 0: no data. Otherwise `size` bytes, not zero-filled.
     explicit MemoryBuffer(std::uint32_t size);

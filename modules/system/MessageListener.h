@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "modules/system/Export.h"
 #include "modules/system/Object.h"
 #include "modules/system/String.h"
 
@@ -17,7 +18,7 @@ enum MessageKind : std::int32_t {
     kMessageTrace = 3,
 };
 
-class MessageListener : public Object {
+class COREKIT_API MessageListener : public Object {
 public:
     // Receives one published message; the text is the listener's own copy
     // and may be kept. Called synchronously on the publishing thread.

@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <map>
 
+#include "modules/system/Export.h"
+
 namespace System {
 
-class MessageTable {
+class COREKIT_API MessageTable {
 public:
     // The table, built on first use (at the latest during start-up) and only
     // read afterwards; safe to read from any thread.
@@ -15,6 +17,6 @@ public:
 
 // The static text of `messageId`. An id without a row ends the process with
 // exit code 1 through the normal exit path (exit-time destruction runs).
-const char16_t* LookupMessage(std::int32_t messageId);
+COREKIT_API const char16_t* LookupMessage(std::int32_t messageId);
 
 }  // namespace System

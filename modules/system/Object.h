@@ -3,12 +3,14 @@
 
 #include <cstdint>
 
+#include "modules/system/Export.h"
+
 namespace System {
 
 // A new object has count 0. SmartPtr adds and drops references; whoever
 // lowers the count from 1 to 0 calls Destroy. Counts are plain integers:
 // an object and everything that refers to it belong to one thread at a time.
-class Object {
+class COREKIT_API Object {
 public:
     Object() noexcept = default;
     // A copy is a new object: it does not inherit the original's holders.

@@ -7,12 +7,13 @@
 
 #include <cstdint>
 
+#include "modules/system/Export.h"
 #include "modules/system/String.h"
 #include "platform/RegistryHive.h"
 #include "xml/model/RefObject.h"
 #include "xml/model/SmartPtr.h"
 
-class RegKey : public RefObject {
+class COREKIT_API RegKey : public RefObject {
 public:
     using Handle = platform::RegistryKeyHandle;
 

@@ -4,11 +4,12 @@
 #include <cstdint>
 
 #include "modules/system/ByteArray.h"
+#include "modules/system/Export.h"
 #include "modules/system/Object.h"
 
 namespace System::IO {
 
-class Stream : public Object {
+class COREKIT_API Stream : public Object {
 public:
     // Reads `count` bytes into the start of the array; bytes read, 0 at the
     // end, -1 on error.

@@ -14,13 +14,14 @@
 #include <string_view>
 #include <vector>
 
+#include "modules/system/Export.h"
 #include "modules/system/Object.h"
 #include "modules/system/StringBuffer.h"
 #include "xml/model/SmartPtr.h"
 
 namespace System {
 
-class String : public Object {
+class COREKIT_API String : public Object {
 public:
     // The null string.
     String() noexcept = default;
@@ -92,12 +93,12 @@ public:
     bool operator==(const char16_t* text) const noexcept;
     bool operator<(const char16_t* text) const noexcept;
 
-    friend String operator+(const String& left, const String& right);
+    friend COREKIT_API String operator+(const String& left, const String& right);
     // Strings compare by their whole text (embedded nulls included), unsigned
     // code unit by code unit; the null string equals only itself and sorts
     // first.
-    friend bool operator==(const String& a, const String& b) noexcept;
-    friend std::strong_ordering operator<=>(const String& a, const String& b) noexcept;
+    friend COREKIT_API bool operator==(const String& a, const String& b) noexcept;
+    friend COREKIT_API std::strong_ordering operator<=>(const String& a, const String& b) noexcept;
 
     static bool IsWhiteSpace(char16_t unit) noexcept {
         return unit == u' ' || (unit >= u'\t' && unit <= u'\r');

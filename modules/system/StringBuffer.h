@@ -3,11 +3,12 @@
 
 #include <string>
 
+#include "modules/system/Export.h"
 #include "modules/system/Object.h"
 
 namespace System {
 
-class StringBuffer : public Object {
+class COREKIT_API StringBuffer : public Object {
 public:
     StringBuffer() = default;
     explicit StringBuffer(std::u16string text) : text(std::move(text)) {}

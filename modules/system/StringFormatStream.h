@@ -10,12 +10,13 @@
 
 #include <cstdint>
 
+#include "modules/system/Export.h"
 #include "modules/system/String.h"
 #include "xml/model/SmartPtr.h"
 
 namespace System {
 
-class StringFormatStream {
+class COREKIT_API StringFormatStream {
 public:
     // Raises NullPointerException for a null format text.
     explicit StringFormatStream(const char16_t* format);

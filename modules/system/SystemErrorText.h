@@ -3,14 +3,15 @@
 
 #include <cstdint>
 
+#include "modules/system/Export.h"
 #include "modules/system/String.h"
 
 namespace System {
 
 // The system's text for `code` without trailing white space, or
 // "Unknown error." when the system has no text for it.
-String GetSystemErrorText(std::int32_t code);
+COREKIT_API String GetSystemErrorText(std::int32_t code);
 // GetSystemErrorText of the calling thread's last error, read now.
-String GetLastErrorText();
+COREKIT_API String GetLastErrorText();
 
 }  // namespace System

@@ -3,11 +3,12 @@
 
 #include <cstdint>
 
+#include "modules/system/Export.h"
 #include "modules/system/Stream.h"
 #include "modules/system/String.h"
 #include "xml/model/SmartPtr.h"
 
-class TextReader {
+class COREKIT_API TextReader {
 public:
     // The one encoding with an implementation: one byte per code unit of the
     // same value.

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "modules/system/Export.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/Guid.h"
 #include "platform/com/Unknown.h"
@@ -17,7 +18,7 @@ namespace platform::com {
 // Creates a new object and queries it for `iid`.
 using ClassFactory = std::function<HResult(const Guid& iid, void** object)>;
 
-class ClassTable {
+class COREKIT_API ClassTable {
 public:
     // The table of the process. The built-in components (the parser
     // components) are registered before the first use returns.
@@ -41,7 +42,7 @@ private:
 // Creates an instance of the class and queries it for `iid`:
 // REGDB_E_CLASSNOTREG when the class is not in the table, E_POINTER for a
 // null `object`, else the factory's result.
-HResult CreateInstance(const Guid& clsid, const Guid& iid, void** object);
+COREKIT_API HResult CreateInstance(const Guid& clsid, const Guid& iid, void** object);
 
 template <class T>
 HResult CreateInstance(const Guid& clsid, ComPtr<T>& out) {
@@ -50,7 +51,7 @@ HResult CreateInstance(const Guid& clsid, ComPtr<T>& out) {
 
 // Objects that need a step between creation and use answer this interface;
 // RunObject drives it.
-class IRunnableObject : public IUnknown {
+class COREKIT_API IRunnableObject : public IUnknown {
 public:
     using Base = IUnknown;
     static constexpr Guid kIid = MakeGuid("{83DF6855-7FBE-47BE-B291-EB27C39A5A67}");
@@ -64,11 +65,11 @@ protected:
 
 // Puts the object into the running state: S_OK for objects that have no
 // such step, else the result of their run(). E_INVALIDARG for null.
-HResult RunObject(IUnknown* object);
+COREKIT_API HResult RunObject(IUnknown* object);
 
 // Replaces (or, with an empty factory, removes) a class for the lifetime of
 // the scope and then restores what was registered before.
-class ScopedClassOverride {
+class COREKIT_API ScopedClassOverride {
 public:
     ScopedClassOverride(const Guid& clsid, ClassFactory replacement);
     ~ScopedClassOverride();
@@ -81,6 +82,6 @@ private:
 };
 
 // A factory that always fails with `code` (for tests of creation failures).
-ClassFactory FailingFactory(HResult code);
+COREKIT_API ClassFactory FailingFactory(HResult code);
 
 }  // namespace platform::com

@@ -7,11 +7,12 @@
 #include <string>
 #include <string_view>
 
+#include "modules/system/Export.h"
 #include "platform/com/Result.h"
 
 namespace platform::com {
 
-class ComError : public std::exception {
+class COREKIT_API ComError : public std::exception {
 public:
     explicit ComError(HResult code, std::optional<std::u16string> description = std::nullopt);
 
@@ -32,12 +33,12 @@ private:
 // operation may describe why, for the code it returns. Taking it clears it;
 // it is handed out only for the same code, so a stale description never
 // attaches to a later, unrelated failure.
-void SetErrorInfo(HResult code, std::u16string description);
-void ClearErrorInfo();
-std::optional<std::u16string> TakeErrorInfo(HResult code);
+COREKIT_API void SetErrorInfo(HResult code, std::u16string description);
+COREKIT_API void ClearErrorInfo();
+COREKIT_API std::optional<std::u16string> TakeErrorInfo(HResult code);
 
 // Throws ComError(code, TakeErrorInfo(code)).
-[[noreturn]] void ThrowComError(HResult code);
+[[noreturn]] COREKIT_API void ThrowComError(HResult code);
 
 // Throws for failure codes and passes success codes (S_FALSE too) through.
 inline HResult ThrowIfFailed(HResult code) {

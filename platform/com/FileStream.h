@@ -10,6 +10,7 @@
 
 #include <string_view>
 
+#include "modules/system/Export.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/Stream.h"
 
@@ -24,7 +25,7 @@ enum class FileDisposition {
 };
 enum class FileShare { kDenyNone, kDenyWrite };
 
-class FileStream final : public ComObject<IStream> {
+class COREKIT_API FileStream final : public ComObject<IStream> {
 public:
     static HResult Open(std::u16string_view path, FileAccess access, FileDisposition disposition,
                         FileShare share, ComPtr<IStream>& out);

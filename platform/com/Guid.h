@@ -9,9 +9,11 @@
 #include <string>
 #include <string_view>
 
+#include "modules/system/Export.h"
+
 namespace platform::com {
 
-struct Guid {
+struct COREKIT_API Guid {
     std::uint32_t data1 = 0;
     std::uint16_t data2 = 0;
     std::uint16_t data3 = 0;

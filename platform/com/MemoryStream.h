@@ -5,12 +5,13 @@
 #include <string>
 #include <string_view>
 
+#include "modules/system/Export.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/Stream.h"
 
 namespace platform::com {
 
-class MemoryStream final : public ComObject<IStream> {
+class COREKIT_API MemoryStream final : public ComObject<IStream> {
 public:
     // A stream holding a copy of `contents`, positioned at the start.
     static ComPtr<MemoryStream> Create(std::string_view contents = {});

@@ -27,6 +27,8 @@ HResult FailWithErrno(int error) {
 
 }  // namespace
 
+OutputFile::~OutputFile() = default;
+
 HResult OutputFile::Open(std::u16string_view path) {
     direct_.Reset();
     if (path.empty())

@@ -21,14 +21,19 @@
 
 #include <string_view>
 
+#include "modules/system/Export.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/ReplacementFile.h"
 #include "platform/com/Stream.h"
 
 namespace platform::com {
 
-class OutputFile {
+class COREKIT_API OutputFile {
 public:
+    OutputFile() = default;
+    // Out of line: the replacement it holds is the library's own.
+    ~OutputFile();
+
     // `path` is a UTF-16 path.
     HResult Open(std::u16string_view path);
     // The stream to write to; none before a successful Open.

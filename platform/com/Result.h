@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "modules/system/Export.h"
+
 namespace platform::com {
 
 using HResult = std::int32_t;
@@ -56,12 +58,12 @@ constexpr bool Failed(HResult hr) {
 }
 
 // The short English text of a known code; empty for codes without one.
-std::u16string_view ResultText(HResult hr);
+COREKIT_API std::u16string_view ResultText(HResult hr);
 
 // ResultText, or "Unknown error 0x8XXXXXXX." when there is none.
-std::u16string DescribeResult(HResult hr);
+COREKIT_API std::u16string DescribeResult(HResult hr);
 
 // The result for an errno value of a failed file or stream operation.
-HResult ResultFromErrno(int error);
+COREKIT_API HResult ResultFromErrno(int error);
 
 }  // namespace platform::com

@@ -4,13 +4,14 @@
 
 #include <cstdint>
 
+#include "modules/system/Export.h"
 #include "platform/com/Unknown.h"
 
 namespace platform::com {
 
 enum class SeekOrigin { kBegin, kCurrent, kEnd };
 
-class IStream : public IUnknown {
+class COREKIT_API IStream : public IUnknown {
 public:
     using Base = IUnknown;
     static constexpr Guid kIid = MakeGuid("{40C84E26-7D25-4D3A-A87C-7DD1DCA067F4}");

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "modules/system/Export.h"
 #include "platform/com/Guid.h"
 #include "platform/com/Result.h"
 
@@ -16,7 +17,7 @@ namespace platform::com {
 // Ownership: QueryInterface and every operation that hands out an interface
 // add a reference that the receiver must Release (ComPtr does it). Objects
 // start with a count of 0; the creator takes the first reference by querying.
-class IUnknown {
+class COREKIT_API IUnknown {
 public:
     static constexpr Guid kIid = MakeGuid("{00000000-0000-0000-C000-000000000046}");
 

@@ -4,11 +4,12 @@
 // ISAXContentHandler.
 #pragma once
 
+#include "modules/system/Export.h"
 #include "platform/xml/SaxInterfaces.h"
 
 namespace platform::xml {
 
-class DefaultContentHandler : public ISAXContentHandler {
+class COREKIT_API DefaultContentHandler : public ISAXContentHandler {
 public:
     using Base = ISAXContentHandler;
     static constexpr bool kImplementsBase = true;

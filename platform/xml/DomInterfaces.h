@@ -12,6 +12,7 @@
 #include <string_view>
 #include <variant>
 
+#include "modules/system/Export.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/Unknown.h"
 
@@ -41,7 +42,7 @@ enum class DomNodeType {
 class IXMLDOMDocument;
 class IXMLDOMNodeList;
 
-class IXMLDOMNode : public IUnknown {
+class COREKIT_API IXMLDOMNode : public IUnknown {
 public:
     using Base = IUnknown;
     static constexpr Guid kIid = MakeGuid("{7B5B809A-F2C0-45EC-AE4D-4129C6194799}");
@@ -77,7 +78,7 @@ protected:
     ~IXMLDOMNode() = default;
 };
 
-class IXMLDOMElement : public IXMLDOMNode {
+class COREKIT_API IXMLDOMElement : public IXMLDOMNode {
 public:
     using Base = IXMLDOMNode;
     static constexpr Guid kIid = MakeGuid("{0EE118D2-EF90-4770-8DD3-D05DA6378D14}");
@@ -96,7 +97,7 @@ protected:
 
 // A snapshot of selected nodes in document order. The nodes stay valid while
 // the list exists, even if the document is reloaded.
-class IXMLDOMNodeList : public IUnknown {
+class COREKIT_API IXMLDOMNodeList : public IUnknown {
 public:
     using Base = IUnknown;
     static constexpr Guid kIid = MakeGuid("{56F61699-973D-456D-8A9A-6F0CE844E4D5}");
@@ -119,7 +120,7 @@ struct DomParseError {
     std::int32_t column = 0;
 };
 
-class IXMLDOMDocument : public IXMLDOMNode {
+class COREKIT_API IXMLDOMDocument : public IXMLDOMNode {
 public:
     using Base = IXMLDOMNode;
     static constexpr Guid kIid = MakeGuid("{A7031021-5BE7-4DBE-9F71-04BCEF4E7224}");
@@ -144,7 +145,7 @@ using DomPropertyValue = std::variant<bool, std::u16string>;
 // Properties: "SelectionLanguage" (text, only "XPath"), "SelectionNamespaces"
 // (text of xmlns:prefix='uri' declarations separated by white space),
 // "NewParser" (bool, remembered; the parser is the same either way).
-class IXMLDOMDocument2 : public IXMLDOMDocument {
+class COREKIT_API IXMLDOMDocument2 : public IXMLDOMDocument {
 public:
     using Base = IXMLDOMDocument;
     static constexpr Guid kIid = MakeGuid("{2656C87F-633A-44C7-A1F1-AF9E02021E2E}");

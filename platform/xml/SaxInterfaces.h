@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "modules/system/Export.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/Unknown.h"
 
@@ -22,7 +23,7 @@ using com::IUnknown;
 using com::MakeGuid;
 
 // The position of the event being reported: 1-based line and column.
-class ISAXLocator : public IUnknown {
+class COREKIT_API ISAXLocator : public IUnknown {
 public:
     using Base = IUnknown;
     static constexpr Guid kIid = MakeGuid("{D35F7072-75F5-4490-8FF2-97ABEE01680D}");
@@ -39,7 +40,7 @@ protected:
 // A read-only attribute list. Indexes run from 0 to getLength() - 1; an
 // index outside gives E_INVALIDARG; a name lookup that finds nothing gives
 // E_INVALIDARG and index -1.
-class ISAXAttributes : public IUnknown {
+class COREKIT_API ISAXAttributes : public IUnknown {
 public:
     using Base = IUnknown;
     static constexpr Guid kIid = MakeGuid("{EB2E1AC7-43B4-498D-8A5A-495DA27B0383}");
@@ -66,7 +67,7 @@ protected:
 
 // Document events. Returning a failure code from any callback stops the
 // parse; the reader's parse call then returns that code.
-class ISAXContentHandler : public IUnknown {
+class COREKIT_API ISAXContentHandler : public IUnknown {
 public:
     using Base = IUnknown;
     static constexpr Guid kIid = MakeGuid("{1545CDFA-9E4E-4497-A8A4-2BF7D0112C44}");
@@ -108,7 +109,7 @@ protected:
 //
 // The characters of a CDATA section come between startCDATA and endCDATA,
 // never joined with the text around it (an empty section has none).
-class ISAXLexicalHandler : public IUnknown {
+class COREKIT_API ISAXLexicalHandler : public IUnknown {
 public:
     using Base = IUnknown;
     static constexpr Guid kIid = MakeGuid("{7F85D5F5-47A8-4497-BDA5-84BA04819EA6}");
@@ -126,7 +127,7 @@ protected:
 };
 
 // Diagnostics of the reader. `code` is the result the parse will end with.
-class ISAXErrorHandler : public IUnknown {
+class COREKIT_API ISAXErrorHandler : public IUnknown {
 public:
     using Base = IUnknown;
     static constexpr Guid kIid = MakeGuid("{A60511C4-CCF5-479E-98A3-DC8DC545B7D0}");
@@ -154,7 +155,7 @@ inline constexpr std::u16string_view kPropertyMaxInflatedSize = u"max-inflated-s
 // and files); an empty value removes the override. kPropertyMaxInflatedSize,
 // decimal digits: the most bytes gzip-compressed byte input may inflate to
 // (GzipInput.h); empty or "0" for the default, other text is E_INVALIDARG.
-class ISAXXMLReader : public IUnknown {
+class COREKIT_API ISAXXMLReader : public IUnknown {
 public:
     using Base = IUnknown;
     static constexpr Guid kIid = MakeGuid("{EC7CD642-C0B6-4B26-8C69-D315F50040C1}");
@@ -186,7 +187,7 @@ protected:
 };
 
 // A mutable attribute list; its objects also answer ISAXAttributes.
-class IMXAttributes : public IUnknown {
+class COREKIT_API IMXAttributes : public IUnknown {
 public:
     using Base = IUnknown;
     static constexpr Guid kIid = MakeGuid("{D58BC9AD-EB16-4D01-A17D-E12D4F1F14B0}");
@@ -211,7 +212,7 @@ protected:
 // name written into the declaration; for text output only the declaration
 // shows it). Indentation, the declaration and the byte-order mark (written
 // for UTF-16 byte output only) are options.
-class IMXWriter : public IUnknown {
+class COREKIT_API IMXWriter : public IUnknown {
 public:
     using Base = IUnknown;
     static constexpr Guid kIid = MakeGuid("{E0AE883B-9EC8-489D-A669-CECD657641D5}");

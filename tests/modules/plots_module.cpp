@@ -1,5 +1,5 @@
 // A namespace module for the tests that registers nothing.
-extern "C" void CorekitTestModuleLoaded(const char* name);
+#include "ModuleLoadCounter.h"
 
 namespace {
 

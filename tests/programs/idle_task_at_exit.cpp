@@ -4,8 +4,8 @@
 //
 // `never`: the task never returns; exit must not wait for it.
 // `late`: the task returns only once exit has destroyed the registry and
-// its worker; a static destroyed after them lets it go and keeps the
-// process alive while the worker's thread ends its run (the sanitizers see
+// its worker; the closing message, published after them, lets it go and
+// keeps the process alive while the worker's thread ends its run (the sanitizers see
 // any touch of freed memory). The task listed after it must not run then.
 //
 // The test sets "Core" / "Idle timeout" to 0, so the task runs at the
@@ -63,13 +63,15 @@ public:
     }
 };
 
-// The program's statics are made before the library's (they come first in
-// the link), so this one is destroyed after the registry and the
-// application object; the order of the printed lines shows it.
-class ReleaseAtExit {
+// Lets the task go when the closing message arrives. The application object
+// publishes it as it is destroyed, and it is the library's first static
+// (made at start-up, destroyed after every later one), so by then the
+// registry and its worker are gone; added after the printing listener, it
+// prints after the closing line.
+class ReleaseOnClosing : public System::MessageListener {
 public:
-    ~ReleaseAtExit() {
-        if (!g_late || !g_started)
+    void ReceiveMessage(std::int32_t, System::String text) override {
+        if (!g_late || !g_started || !text.View().starts_with(u"Application '"))
             return;
         g_released = true;
         if (!WaitFor(g_returned, std::chrono::seconds(5))) {
@@ -82,12 +84,12 @@ public:
         // Time for the worker's thread to end its run and its body.
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
     }
+    bool WantsKind(std::int32_t kind) override { return kind == System::kMessageInformation; }
 };
 
 Never never;
 Late late;
 Next next;
-ReleaseAtExit releaseAtExit;
 
 }  // namespace
 
@@ -104,6 +106,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     System::AddMessageListener(new PrintingListener);
+    System::AddMessageListener(new ReleaseOnClosing);
     IdleWorkerThread& worker = RuntimeRegistry::Instance().GetIdleWorker();
     worker.AddTask(task);
     worker.AddTask(&next);

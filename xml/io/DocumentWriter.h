@@ -27,6 +27,7 @@
 
 #include <string_view>
 
+#include "modules/system/Export.h"
 #include "platform/xml/SaxInterfaces.h"
 #include "xml/io/NamespaceScope.h"
 
@@ -40,8 +41,8 @@ class XmlObject;
 // before and after the document element are written around it, and the
 // elements of the root's namespace get the prefix the loaded document
 // element had (none: the default namespace) instead of their classes'.
-void WriteDocument(XmlObject& root, platform::xml::ISAXContentHandler* handler,
-                   platform::xml::IMXAttributes* attributes, NamespaceScope& scope);
+COREKIT_API void WriteDocument(XmlObject& root, platform::xml::ISAXContentHandler* handler,
+                               platform::xml::IMXAttributes* attributes, NamespaceScope& scope);
 
 // Writes `object` and everything below it as an element of `elementType`.
 // Nothing is written for an object that is not writable. The element
@@ -49,9 +50,9 @@ void WriteDocument(XmlObject& root, platform::xml::ISAXContentHandler* handler,
 // namespace URI; a root (an object without parent) also declares the
 // prefixes of its GetNamespacePrefixes map that are not in scope, in
 // prefix order, for the whole document.
-void WriteElement(const XmlElementTypeInfo& elementType, XmlObject* object,
-                  platform::xml::ISAXContentHandler* handler,
-                  platform::xml::IMXAttributes* attributes, NamespaceScope& scope);
+COREKIT_API void WriteElement(const XmlElementTypeInfo& elementType, XmlObject* object,
+                              platform::xml::ISAXContentHandler* handler,
+                              platform::xml::IMXAttributes* attributes, NamespaceScope& scope);
 
 // Adds what one description of the element's class contributes to the
 // element's attribute list, with the namespace declarations it needs:
@@ -60,10 +61,11 @@ void WriteElement(const XmlElementTypeInfo& elementType, XmlObject* object,
 // attributes an XmlOtherAttributes member kept (kind 5). An attribute
 // whose prefix is the element's is written without prefix. Declarations
 // the element makes are entered in `local`.
-void WriteAttribute(const AttributeTypeInfo& description, XmlObject* object,
-                    platform::xml::ISAXContentHandler* handler,
-                    platform::xml::IMXAttributes* attributes, std::u16string_view elementPrefix,
-                    NamespaceScope& scope, NamespaceScope::Local& local);
+COREKIT_API void WriteAttribute(const AttributeTypeInfo& description, XmlObject* object,
+                                platform::xml::ISAXContentHandler* handler,
+                                platform::xml::IMXAttributes* attributes,
+                                std::u16string_view elementPrefix, NamespaceScope& scope,
+                                NamespaceScope::Local& local);
 
 // Replays the element an XmlAnyElement captured, with its own namespace
 // declarations, through a reader into `handler`, which must be an
@@ -74,5 +76,6 @@ void WriteAttribute(const AttributeTypeInfo& description, XmlObject* object,
 // was written. Nothing is written when nothing was captured. A failure of
 // the replay raises the core error "Error at line %d, column %d: %s\n" with
 // what the reader reported.
-void WriteCapturedContent(const XmlAnyElement& element, platform::xml::ISAXContentHandler* handler,
-                          const NamespaceScope* scope = nullptr);
+COREKIT_API void WriteCapturedContent(const XmlAnyElement& element,
+                                      platform::xml::ISAXContentHandler* handler,
+                                      const NamespaceScope* scope = nullptr);

@@ -37,7 +37,7 @@ class XmlNamespace;
 // for the same URI replaces the earlier object. Not locked: it runs while
 // static objects are constructed (or while a module loads, under the
 // registry lock held by LookupNamespace).
-void RegisterNamespace(const System::String& uri, XmlNamespace* object);
+COREKIT_API void RegisterNamespace(const System::String& uri, XmlNamespace* object);
 
 // The namespace object for `uri`, loading the namespace's module first
 // when one is known; null when there is none (after the one-line warning
@@ -45,13 +45,13 @@ void RegisterNamespace(const System::String& uri, XmlNamespace* object);
 // ...)" when no module is known). A module that fails to load raises as
 // LoadNamespaceModule does. Lookups and the loads they cause run one at a
 // time under a re-entrant lock.
-XmlNamespace* LookupNamespace(const System::String& uri);
-XmlNamespace* LookupNamespace(std::u16string_view uri);
+COREKIT_API XmlNamespace* LookupNamespace(const System::String& uri);
+COREKIT_API XmlNamespace* LookupNamespace(std::u16string_view uri);
 
 // Loads the module library `fileName` (absolute, or relative to the running
 // program's folder). Raises the core error "Can't load module %s: %s" with
 // the full path and the loader's reason when it cannot.
-void LoadNamespaceModule(const System::String& fileName);
+COREKIT_API void LoadNamespaceModule(const System::String& fileName);
 
 // Names `file` (absolute, or relative to the running program's folder) as
 // the module of `uri`, for lookups of `uri` that come later; a later call
@@ -75,4 +75,4 @@ COREKIT_API std::size_t LoadedNamespaceModuleCount() noexcept;
 // The module that carries the program's own resources (its schema
 // documents): the shared library the framework is linked into when that
 // carries resources, else the program; null when neither has any.
-platform::ModuleHandle GetLibraryModule();
+COREKIT_API platform::ModuleHandle GetLibraryModule();

@@ -24,9 +24,10 @@
 #include <string_view>
 #include <vector>
 
+#include "modules/system/Export.h"
 #include "modules/system/String.h"
 
-class NamespaceScope {
+class COREKIT_API NamespaceScope {
 public:
     // Prefix -> namespace URI, in System::String order; the default
     // namespace is the empty prefix.

@@ -10,18 +10,19 @@
 // "MSXML 3.0 or 4.0 is not installed.".
 #pragma once
 
+#include "modules/system/Export.h"
 #include "platform/com/ComPtr.h"
 #include "platform/xml/DomInterfaces.h"
 #include "platform/xml/SaxInterfaces.h"
 
-platform::com::ComPtr<platform::xml::ISAXXMLReader> CreateSaxReader();
-platform::com::ComPtr<platform::xml::IMXWriter> CreateXmlWriter();
+COREKIT_API platform::com::ComPtr<platform::xml::ISAXXMLReader> CreateSaxReader();
+COREKIT_API platform::com::ComPtr<platform::xml::IMXWriter> CreateXmlWriter();
 // The object also answers ISAXAttributes.
-platform::com::ComPtr<platform::xml::IMXAttributes> CreateSaxAttributes();
+COREKIT_API platform::com::ComPtr<platform::xml::IMXAttributes> CreateSaxAttributes();
 // A free-threaded document; `newParser` asks a 4.0 document for the
 // "NewParser" property.
-platform::com::ComPtr<platform::xml::IXMLDOMDocument> CreateDomDocument(bool newParser);
+COREKIT_API platform::com::ComPtr<platform::xml::IXMLDOMDocument> CreateDomDocument(bool newParser);
 
 // Whether the reader factory chose the 4.0 reader (false until a reader was
 // created).
-bool IsVersion4Reader();
+COREKIT_API bool IsVersion4Reader();

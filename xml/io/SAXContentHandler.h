@@ -35,6 +35,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "modules/system/Export.h"
 #include "modules/system/String.h"
 #include "platform/com/ComObject.h"
 #include "platform/xml/SaxInterfaces.h"
@@ -43,8 +44,9 @@
 class XSchemaValidator;
 class XmlObject;
 
-class SAXContentHandler final : public platform::com::ComObject<platform::xml::ISAXContentHandler,
-                                                                platform::xml::ISAXLexicalHandler> {
+class COREKIT_API SAXContentHandler final
+    : public platform::com::ComObject<platform::xml::ISAXContentHandler,
+                                      platform::xml::ISAXLexicalHandler> {
 public:
     // `errorHandler` must outlive the parse; the root and the validator too.
     SAXContentHandler(XmlObject* root, System::String documentName,

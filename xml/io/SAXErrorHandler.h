@@ -6,11 +6,13 @@
 
 #include <cstdint>
 
+#include "modules/system/Export.h"
 #include "modules/system/String.h"
 #include "platform/com/ComObject.h"
 #include "platform/xml/SaxInterfaces.h"
 
-class SAXErrorHandler final : public platform::com::ComObject<platform::xml::ISAXErrorHandler> {
+class COREKIT_API SAXErrorHandler final
+    : public platform::com::ComObject<platform::xml::ISAXErrorHandler> {
 public:
     SAXErrorHandler() = default;
 

@@ -21,7 +21,7 @@ class XmlAttributeTypeInfo;
 
 #pragma pack(push, 1)
 
-class Attribute : public Object {
+class COREKIT_API Attribute : public Object {
 public:
     Attribute() = default;
     Attribute(const Attribute&) = delete;
@@ -29,12 +29,12 @@ public:
     virtual ~Attribute() = default;
 };
 
-class XmlBaseAttribute : public Attribute {
+class COREKIT_API XmlBaseAttribute : public Attribute {
 public:
     virtual void SetOwner(XmlObject* owner) = 0;
 };
 
-class XmlAttribute : public XmlBaseAttribute {
+class COREKIT_API XmlAttribute : public XmlBaseAttribute {
 public:
     // Copies value and set state from `source`, a member of the same value
     // type: only an explicit value, or with `effective` the value it reads.
@@ -76,14 +76,15 @@ namespace AttributeLookup {
 // The element whose parent and styles govern the member: its owner, or the
 // first element above it whose class is not pass-through; none outside a
 // tree.
-XmlObject* GetContextElement(const XmlAttribute& member);
+COREKIT_API XmlObject* GetContextElement(const XmlAttribute& member);
 // The same attribute on the parent of the member's context element, by id
 // when the description has one, else by name; none when absent.
-XmlAttribute* FindOnParent(const XmlAttribute& member, const XmlAttributeTypeInfo& description);
+COREKIT_API XmlAttribute* FindOnParent(const XmlAttribute& member,
+                                       const XmlAttributeTypeInfo& description);
 // Runs the style lookup for the member into `result`, an unattached member
 // of the same class; true when it put a value there.
-bool FindStyledValue(XmlAttribute& result, const XmlAttribute& member,
-                     const XmlAttributeTypeInfo& description);
+COREKIT_API bool FindStyledValue(XmlAttribute& result, const XmlAttribute& member,
+                                 const XmlAttributeTypeInfo& description);
 // What XmlAttribute::GetEffectiveText reads: the own value, the enclosing
 // element's, the default, through the description's binder.
 COREKIT_API bool ReadEffectiveText(const XmlAttribute& member, std::u16string& text);

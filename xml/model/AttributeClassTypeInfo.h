@@ -5,16 +5,17 @@
 
 #include <type_traits>
 
+#include "modules/system/Export.h"
 #include "xml/model/ObjectTypeInfo.h"
 
 namespace AttributeClassDetail {
 // Adds the design-time entries of a typed attribute class: the editor type,
 // and for booleans the values "true" and "false".
-void DescribeTypedAttribute(ObjectTypeInfo& info, bool boolean);
+COREKIT_API void DescribeTypedAttribute(ObjectTypeInfo& info, bool boolean);
 }  // namespace AttributeClassDetail
 
 template <class A>
-const ObjectTypeInfo& AttributeClassTypeInfo() {
+COREKIT_API const ObjectTypeInfo& AttributeClassTypeInfo() {
     static const ObjectTypeInfo& info = []() -> const ObjectTypeInfo& {
         static ObjectTypeInfo storage;
         if constexpr (requires { typename A::ValueType; })

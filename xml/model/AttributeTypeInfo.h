@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "modules/system/Export.h"
 #include "xml/model/Attribute.h"
 #include "xml/model/RefObject.h"
 
@@ -25,7 +26,7 @@ enum AttributeKind : std::uint32_t {
 };
 inline constexpr std::uint32_t kKindCount = 12;
 
-class AttributeTypeInfo : public RefObject {
+class COREKIT_API AttributeTypeInfo : public RefObject {
 public:
     // `offset` is the position of the member's XmlBaseAttribute part inside
     // an object of the class, counted from the object's XmlObject base; 0

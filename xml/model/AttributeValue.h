@@ -24,24 +24,28 @@
 #include <string_view>
 #include <type_traits>
 
+#include "modules/system/Export.h"
+
 using WideString = std::u16string;
 
 namespace AttributeValue {
 
 // Each returns whether the text was taken; `value` changes only then.
-bool Parse(std::u16string_view text, std::int32_t& value);  // decimal, or hex after 0x/0X
-bool Parse(std::u16string_view text, std::int64_t& value);  // decimal only
-bool Parse(std::u16string_view text, bool& value);
-bool Parse(std::u16string_view text, double& value);
-bool Parse(std::u16string_view text, float& value);
+// Integers: decimal, or hexadecimal after 0x/0X for 32 bits; decimal only
+// for 64 bits.
+COREKIT_API bool Parse(std::u16string_view text, std::int32_t& value);
+COREKIT_API bool Parse(std::u16string_view text, std::int64_t& value);
+COREKIT_API bool Parse(std::u16string_view text, bool& value);
+COREKIT_API bool Parse(std::u16string_view text, double& value);
+COREKIT_API bool Parse(std::u16string_view text, float& value);
 
 // Floating-point values are written in the shortest form that reads back
 // as the same value.
-void Format(std::int32_t value, WideString& text);
-void Format(std::int64_t value, WideString& text);
-void Format(bool value, WideString& text);
-void Format(double value, WideString& text);
-void Format(float value, WideString& text);
+COREKIT_API void Format(std::int32_t value, WideString& text);
+COREKIT_API void Format(std::int64_t value, WideString& text);
+COREKIT_API void Format(bool value, WideString& text);
+COREKIT_API void Format(double value, WideString& text);
+COREKIT_API void Format(float value, WideString& text);
 
 // What a refused text was expected to be, for messages
 // (ValueText::refusedType): "integer", "number" or "boolean".

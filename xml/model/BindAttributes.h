@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "modules/system/Export.h"
 #include "services/SourcePosition.h"
 
 namespace platform::xml {
@@ -25,17 +26,18 @@ class XmlObject;
 // fallbacks too, with one warning at `position` naming the attribute as
 // written, the value and the type expected, and saying whether a fallback
 // kept the attribute or it was dropped.
-bool BindAttributes(const XmlElementTypeInfo& elementType, XmlObject* object, XmlObject* root,
-                    std::u16string_view namespaceUri, std::u16string_view localName,
-                    std::u16string_view qualifiedName, platform::xml::ISAXAttributes* attributes,
-                    XSchemaValidator* validator, const SourcePosition& position);
+COREKIT_API bool BindAttributes(const XmlElementTypeInfo& elementType, XmlObject* object,
+                                XmlObject* root, std::u16string_view namespaceUri,
+                                std::u16string_view localName, std::u16string_view qualifiedName,
+                                platform::xml::ISAXAttributes* attributes,
+                                XSchemaValidator* validator, const SourcePosition& position);
 
 // Offers the attribute to the XML-attribute descriptions of the object's
 // class, then to its attribute groups, each in list order. True when one
 // claimed it, which ends the search: it took the attribute, or its member
 // refused the value and offer.refusedType says so.
-bool OfferToMembers(XmlObject& object, XmlObject* root, AttributeOffer& offer);
+COREKIT_API bool OfferToMembers(XmlObject& object, XmlObject* root, AttributeOffer& offer);
 
 // Offers the attribute to the attribute fallbacks of the object's class in
 // list order; true when one took it.
-bool OfferToFallbacks(XmlObject& object, XmlObject* root, const AttributeOffer& offer);
+COREKIT_API bool OfferToFallbacks(XmlObject& object, XmlObject* root, const AttributeOffer& offer);

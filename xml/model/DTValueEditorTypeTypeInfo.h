@@ -2,9 +2,10 @@
 // at design time: 1 for numbers and strings, 2 for booleans.
 #pragma once
 
+#include "modules/system/Export.h"
 #include "xml/model/AttributeTypeInfo.h"
 
-class DTValueEditorTypeTypeInfo : public AttributeTypeInfo {
+class COREKIT_API DTValueEditorTypeTypeInfo : public AttributeTypeInfo {
 public:
     static constexpr std::uint32_t kTextEditor = 1;
     static constexpr std::uint32_t kBooleanEditor = 2;

@@ -2,13 +2,15 @@
 // (element objects and their attribute members).
 #pragma once
 
+#include "modules/system/Export.h"
+
 class ObjectTypeInfo;
 
 // Attribute members are byte-packed (no alignment gaps between their
 // fields), so their bases are packed too: Object is only a virtual table
 // pointer and may sit at any address inside an element object.
 #pragma pack(push, 1)
-class Object {
+class COREKIT_API Object {
 public:
     // The process-wide description of the most derived class.
     virtual const ObjectTypeInfo& GetTypeInfo() const = 0;

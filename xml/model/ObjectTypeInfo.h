@@ -14,13 +14,14 @@
 #include <string>
 #include <string_view>
 
+#include "modules/system/Export.h"
 #include "xml/model/AttributeTypeInfo.h"
 #include "xml/model/SmartPtr.h"
 #include "xml/model/Vector.h"
 
 using AttributeTypeInfoList = Vector<SmartPtr<AttributeTypeInfo>>;
 
-class ObjectTypeInfo {
+class COREKIT_API ObjectTypeInfo {
 public:
     ObjectTypeInfo();
     ObjectTypeInfo(const ObjectTypeInfo&) = delete;

@@ -3,7 +3,9 @@
 
 #include <cstdint>
 
-class RefObject {
+#include "modules/system/Export.h"
+
+class COREKIT_API RefObject {
 public:
     RefObject() noexcept = default;
     RefObject(const RefObject&) noexcept {}

@@ -4,7 +4,9 @@
 
 #include <cstdint>
 
-class RefObject16 {
+#include "modules/system/Export.h"
+
+class COREKIT_API RefObject16 {
 public:
     static constexpr std::uint16_t kMaxReferences = 0xFFFF;
 

@@ -6,9 +6,10 @@
 #include <utility>
 
 #include "modules/system/Exception.h"
+#include "modules/system/Export.h"
 
 namespace SmartPtrDetail {
-[[noreturn]] void RaiseNullPointer();
+[[noreturn]] COREKIT_API void RaiseNullPointer();
 }
 
 template <class T>

@@ -5,7 +5,9 @@
 #include <string>
 #include <string_view>
 
-class StyleResolver {
+#include "modules/system/Export.h"
+
+class COREKIT_API StyleResolver {
 public:
     // The value text the rules give `property` for elements named
     // `elementName` that carry the class `className` (an empty class name

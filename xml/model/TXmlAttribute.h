@@ -39,6 +39,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "modules/system/Export.h"
 #include "services/CoreError.h"
 #include "xml/model/Attribute.h"
 #include "xml/model/AttributeClassTypeInfo.h"
@@ -50,7 +51,7 @@
 // The expression policy of the typed attributes: a plain value, nothing is
 // evaluated. It takes no storage.
 template <class T>
-struct NoExpression {};
+struct COREKIT_API NoExpression {};
 
 namespace AttributeLayout {
 
@@ -144,10 +145,10 @@ bool OwnOrStyledText(const M& member, std::u16string& text) {
 }  // namespace AttributeLayout
 
 template <class T, class E>
-class TXmlNonInheritableAttribute;
+class COREKIT_API TXmlNonInheritableAttribute;
 
 template <class T, class E = NoExpression<T>>
-class TXmlAttribute : public XmlAttribute, public E {
+class COREKIT_API TXmlAttribute : public XmlAttribute, public E {
 public:
     using ValueType = T;
     using ValueRef = std::conditional_t<AttributeLayout::kPacked<T>, T, const T&>;
@@ -320,7 +321,7 @@ private:
 };
 
 template <class T, class E = NoExpression<T>>
-class TXmlNonInheritableAttribute : public XmlAttribute, public E {
+class COREKIT_API TXmlNonInheritableAttribute : public XmlAttribute, public E {
 public:
     using ValueType = T;
     using ValueRef = std::conditional_t<AttributeLayout::kPacked<T>, T, const T&>;
@@ -384,7 +385,7 @@ private:
 };
 
 namespace AttributeLayout {
-[[noreturn]] void RaiseCopyTypeMismatch();
+[[noreturn]] COREKIT_API void RaiseCopyTypeMismatch();
 
 // Reads what CopyFrom copies from a member of either template; false when
 // the destination is to become unset.

@@ -2,11 +2,12 @@
 // string. It has no owner link; text arriving in pieces is appended.
 #pragma once
 
+#include "modules/system/Export.h"
 #include "xml/model/Attribute.h"
 #include "xml/model/AttributeValue.h"
 #include "xml/model/ValueText.h"
 
-class TextAttribute : public WideString, public XmlBaseAttribute {
+class COREKIT_API TextAttribute : public WideString, public XmlBaseAttribute {
 public:
     TextAttribute() = default;
     explicit TextAttribute(WideString text) : WideString(std::move(text)) {}

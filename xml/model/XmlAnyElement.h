@@ -9,12 +9,13 @@
 #include <string>
 #include <string_view>
 
+#include "modules/system/Export.h"
 #include "platform/com/ComPtr.h"
 #include "platform/xml/DomInterfaces.h"
 #include "platform/xml/SaxInterfaces.h"
 #include "xml/model/XmlClass.h"
 
-class XmlAnyElement : public XmlObject {
+class COREKIT_API XmlAnyElement : public XmlObject {
     COREKIT_XML_CLASS(XmlAnyElement, XmlObject)
 
 public:

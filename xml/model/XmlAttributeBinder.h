@@ -5,10 +5,11 @@
 
 #include <string_view>
 
+#include "modules/system/Export.h"
 #include "xml/model/Attribute.h"
 #include "xml/model/ValueText.h"
 
-class XmlAttributeBinder {
+class COREKIT_API XmlAttributeBinder {
 public:
     // Parses value.text into the member. A member that cannot take the
     // whole text stays as it was and names the type it expected in
@@ -23,8 +24,8 @@ protected:
 // Appends a piece of character data to `member` through `binder` in append
 // mode; with a root and "Max Document Size" on, first reports twice the
 // piece's length in bytes to the root.
-void AppendTextPiece(const XmlAttributeBinder& binder, XmlBaseAttribute& member, XmlObject* root,
-                     std::u16string_view text);
+COREKIT_API void AppendTextPiece(const XmlAttributeBinder& binder, XmlBaseAttribute& member,
+                                 XmlObject* root, std::u16string_view text);
 
 // The binder of the member class A: A's own SetFromText and ToText.
 template <class A>

@@ -12,13 +12,14 @@
 
 #include <string_view>
 
+#include "modules/system/Export.h"
 #include "xml/model/AttributeTypeInfo.h"
 
 namespace platform::xml {
 class ISAXAttributes;
 }
 
-class XmlAttributeFallbackTypeInfo : public AttributeTypeInfo {
+class COREKIT_API XmlAttributeFallbackTypeInfo : public AttributeTypeInfo {
 public:
     XmlAttributeFallbackTypeInfo(std::uint32_t offset, ObjectTypeInfo* owningType,
                                  const char16_t* name)

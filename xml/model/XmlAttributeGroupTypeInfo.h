@@ -13,13 +13,14 @@
 #include <string>
 #include <string_view>
 
+#include "modules/system/Export.h"
 #include "xml/model/AttributeClassTypeInfo.h"
 #include "xml/model/AttributeTypeInfo.h"
 #include "xml/model/XmlElementTypeInfo.h"
 
 struct AttributeOffer;
 
-class XmlAttributeGroupTypeInfo : public AttributeTypeInfo {
+class COREKIT_API XmlAttributeGroupTypeInfo : public AttributeTypeInfo {
 public:
     XmlAttributeGroupTypeInfo(std::uint32_t offset, ObjectTypeInfo* owningType,
                               const char16_t* name, const char16_t* prefix = nullptr);

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "modules/system/Export.h"
 #include "modules/system/String.h"
 #include "xml/model/AttributeTypeInfo.h"
 
@@ -16,7 +17,7 @@ struct AttributeOffer;
 class XmlAttribute;
 class XmlAttributeBinder;
 
-class XmlAttributeTypeInfo : public AttributeTypeInfo {
+class COREKIT_API XmlAttributeTypeInfo : public AttributeTypeInfo {
 public:
     // `namespaceUri` and `prefix` are static texts or null. Without a URI
     // the description takes the attribute without a namespace or in the

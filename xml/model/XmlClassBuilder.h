@@ -35,6 +35,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "modules/system/Export.h"
 #include "xml/model/NewObject.h"
 #include "xml/model/TextAttribute.h"
 #include "xml/model/XmlAttributeBinder.h"
@@ -159,14 +160,14 @@ class XmlText;
 // The local name under which the loader asks for text objects.
 inline constexpr const char16_t* kTextObjectName = u"text()";
 // Enters XmlText's factory into `ns` under kTextObjectName (XmlText.cpp).
-void RegisterTextObjects(XmlNamespace& ns);
+COREKIT_API void RegisterTextObjects(XmlNamespace& ns);
 // The local names under which the loader asks for comment and processing
 // instruction objects, and the calls that enter the framework's classes
 // for them into a namespace (XmlComment.cpp, XmlProcessingInstruction.cpp).
 inline constexpr const char16_t* kCommentObjectName = u"comment()";
 inline constexpr const char16_t* kProcessingInstructionObjectName = u"processing-instruction()";
-void RegisterCommentObjects(XmlNamespace& ns);
-void RegisterProcessingInstructionObjects(XmlNamespace& ns);
+COREKIT_API void RegisterCommentObjects(XmlNamespace& ns);
+COREKIT_API void RegisterProcessingInstructionObjects(XmlNamespace& ns);
 
 template <class C>
 class XmlClassBuilder {

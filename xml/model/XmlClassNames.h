@@ -6,7 +6,9 @@
 #include <cstddef>
 #include <string_view>
 
-class XmlClassNames {
+#include "modules/system/Export.h"
+
+class COREKIT_API XmlClassNames {
 public:
     virtual std::size_t GetClassCount() const = 0;
     virtual std::u16string_view GetClassName(std::size_t index) const = 0;

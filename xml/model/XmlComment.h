@@ -14,10 +14,11 @@
 // with a warning.
 #pragma once
 
+#include "modules/system/Export.h"
 #include "xml/model/TextAttribute.h"
 #include "xml/model/XmlClass.h"
 
-class XmlComment : public XmlObject {
+class COREKIT_API XmlComment : public XmlObject {
     COREKIT_XML_CLASS(XmlComment, XmlObject)
 
 public:

@@ -22,7 +22,9 @@
 #include <string_view>
 #include <vector>
 
-class XmlDocumentNodes {
+#include "modules/system/Export.h"
+
+class COREKIT_API XmlDocumentNodes {
 public:
     enum class Kind { kComment, kProcessingInstruction, kDocumentType };
 

@@ -6,6 +6,7 @@
 
 #include <string_view>
 
+#include "modules/system/Export.h"
 #include "services/SourcePosition.h"
 #include "xml/model/AttributeTypeInfo.h"
 
@@ -18,7 +19,7 @@ class NamespaceScope;
 class XSchemaValidator;
 class XmlElementBinder;
 
-class XmlElementAttributeTypeInfo : public AttributeTypeInfo {
+class COREKIT_API XmlElementAttributeTypeInfo : public AttributeTypeInfo {
 public:
     // The texts are static. A null or empty namespace accepts children of
     // any namespace with the right local name; `prefix` only makes the name.

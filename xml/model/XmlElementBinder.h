@@ -5,13 +5,14 @@
 
 #include <string>
 
+#include "modules/system/Export.h"
 #include "xml/model/Attribute.h"
 #include "xml/model/XmlElementTypeInfo.h"
 #include "xml/model/XmlObjectList.h"
 
 class XmlObject;
 
-class XmlElementBinder {
+class COREKIT_API XmlElementBinder {
 public:
     // Afterwards the member holds the child (a single-child member lets a
     // previous child go, a list appends). Parent links are not set here.
@@ -27,7 +28,8 @@ protected:
 namespace XmlElementBinderDetail {
 // "Can't bind an element of class '%s' to a member holding '%s'." naming the
 // child's class and the member's.
-[[noreturn]] void RaiseWrongClass(const XmlObject& child, const std::u16string& expectedName);
+[[noreturn]] COREKIT_API void RaiseWrongClass(const XmlObject& child,
+                                              const std::u16string& expectedName);
 }  // namespace XmlElementBinderDetail
 
 // The binder of the child member class M (XmlObjPtr<T> or XmlObjectList<T>).

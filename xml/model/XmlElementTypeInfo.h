@@ -5,12 +5,13 @@
 
 #include <string_view>
 
+#include "modules/system/Export.h"
 #include "xml/model/AttributeTypeInfo.h"
 
 class XmlAttributeTypeInfo;
 class XmlObjectFactory;
 
-class XmlElementTypeInfo : public AttributeTypeInfo {
+class COREKIT_API XmlElementTypeInfo : public AttributeTypeInfo {
 public:
     // The texts are static; any of them may be null.
     XmlElementTypeInfo(ObjectTypeInfo* owningType, const char16_t* localName,
@@ -55,6 +56,6 @@ private:
 };
 
 // "prefix:localName" (the colon is always there).
-std::u16string QualifiedName(std::u16string_view prefix, std::u16string_view localName);
+COREKIT_API std::u16string QualifiedName(std::u16string_view prefix, std::u16string_view localName);
 // The length of a static text, 0 for none.
-std::size_t StaticTextLength(const char16_t* text) noexcept;
+COREKIT_API std::size_t StaticTextLength(const char16_t* text) noexcept;

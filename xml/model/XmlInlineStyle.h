@@ -6,7 +6,9 @@
 
 #include <string_view>
 
-class XmlInlineStyle {
+#include "modules/system/Export.h"
+
+class COREKIT_API XmlInlineStyle {
 public:
     virtual std::u16string_view GetPropertyValue(std::u16string_view property) const = 0;
 

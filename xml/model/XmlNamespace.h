@@ -7,10 +7,11 @@
 #include <string>
 #include <string_view>
 
+#include "modules/system/Export.h"
 #include "xml/model/NameIndex.h"
 #include "xml/model/XmlObjectFactory.h"
 
-class XmlNamespace {
+class COREKIT_API XmlNamespace {
 public:
     // `prefix` and `uri` are static texts. The prefix names the namespace's
     // elements in messages ("svg:rect"); with `writeUnprefixed` the writer

@@ -43,7 +43,7 @@ class XmlObjectTypeInfo;
 // A document's map from namespace prefix to namespace URI.
 using NamespacePrefixMap = std::map<std::u16string, std::u16string, std::less<>>;
 
-class XmlObject : public Object, public RefObject16 {
+class COREKIT_API XmlObject : public Object, public RefObject16 {
 public:
     XmlObject() = default;
     XmlObject(const XmlObject&) = delete;
@@ -212,12 +212,12 @@ namespace AttributeEpoch {
 // Bits 1 to 48: the epoch, from 1; bit 0: some object recorded the current
 // epoch, so the next change must advance it. Every change of this word is
 // one of: setting bit 0, or advancing the epoch with bit 0 cleared.
-extern std::atomic<std::uint64_t> g_word;
+extern COREKIT_API std::atomic<std::uint64_t> g_word;
 // Once the epoch reaches this value it stays there and no object records
 // it again: shortcuts are then never current and reads resolve afresh.
 inline constexpr std::uint64_t kLastEpoch = (std::uint64_t{1} << 48) - 1;
 // Advances the epoch when bit 0 is set.
-void Advance() noexcept;
+COREKIT_API void Advance() noexcept;
 }  // namespace AttributeEpoch
 
 inline bool XmlObject::AreAttributeCachesCurrent() const noexcept {
@@ -232,13 +232,14 @@ inline void XmlObject::NoteInheritableValueChange() noexcept {
 
 // The attribute member of `object` whose description has `name` (or `id`),
 // searching the class first and then its attribute groups; none if absent.
-XmlAttribute* FindAttributeByName(XmlObject* object, std::u16string_view name);
-XmlAttribute* FindAttributeById(XmlObject* object, std::uint32_t id);
-const XmlAttribute* FindAttributeByName(const XmlObject* object, std::u16string_view name);
+COREKIT_API XmlAttribute* FindAttributeByName(XmlObject* object, std::u16string_view name);
+COREKIT_API XmlAttribute* FindAttributeById(XmlObject* object, std::uint32_t id);
+COREKIT_API const XmlAttribute* FindAttributeByName(const XmlObject* object,
+                                                    std::u16string_view name);
 
 // The element whose attributes and parent govern the member's style and
 // inheritance lookups.
-XmlObject* GetContextElement(const XmlAttribute& member);
+COREKIT_API XmlObject* GetContextElement(const XmlAttribute& member);
 
 // The style lookup of `name` on `element` into `result`, an unattached
 // member of the attribute's class: class rules first, then the inline
@@ -247,8 +248,8 @@ XmlObject* GetContextElement(const XmlAttribute& member);
 // gives a text counts); without such a value (no member, or an unset one
 // without default) the rule of the element name alone is asked once.
 // True when a value was put into `result`; `binder` parses text into it.
-bool FindStyledValue(XmlAttribute& result, const XmlAttributeBinder& binder, XmlObject* element,
-                     std::u16string_view name);
+COREKIT_API bool FindStyledValue(XmlAttribute& result, const XmlAttributeBinder& binder,
+                                 XmlObject* element, std::u16string_view name);
 
 // The first element description of a type information.
-const XmlElementTypeInfo& FirstElementTypeInfo(const XmlObjectTypeInfo& info);
+COREKIT_API const XmlElementTypeInfo& FirstElementTypeInfo(const XmlObjectTypeInfo& info);

@@ -6,11 +6,12 @@
 
 #include <map>
 
+#include "modules/system/Export.h"
 #include "xml/model/ObjectTypeInfo.h"
 
 class XmlAttributeGroupTypeInfo;
 
-class XmlObjectTypeInfo : public ObjectTypeInfo {
+class COREKIT_API XmlObjectTypeInfo : public ObjectTypeInfo {
 public:
     void Finalize() override;
     XmlAttributeGroupTypeInfo* FindGroupById(std::uint32_t id) const;

@@ -22,10 +22,11 @@
 #include <string_view>
 #include <vector>
 
+#include "modules/system/Export.h"
 #include "xml/model/Attribute.h"
 #include "xml/model/XmlAttributeFallbackTypeInfo.h"
 
-class XmlOtherAttributes : public XmlBaseAttribute {
+class COREKIT_API XmlOtherAttributes : public XmlBaseAttribute {
 public:
     struct Entry {
         std::u16string namespaceUri;  // the element's when the attribute has none
@@ -59,7 +60,7 @@ private:
     std::unique_ptr<std::vector<Entry>> entries_;
 };
 
-class XmlOtherAttributesTypeInfo final : public XmlAttributeFallbackTypeInfo {
+class COREKIT_API XmlOtherAttributesTypeInfo final : public XmlAttributeFallbackTypeInfo {
 public:
     using XmlAttributeFallbackTypeInfo::XmlAttributeFallbackTypeInfo;
 

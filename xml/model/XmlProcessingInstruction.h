@@ -12,10 +12,11 @@
 // with a warning.
 #pragma once
 
+#include "modules/system/Export.h"
 #include "xml/model/TextAttribute.h"
 #include "xml/model/XmlClass.h"
 
-class XmlProcessingInstruction : public XmlObject {
+class COREKIT_API XmlProcessingInstruction : public XmlObject {
     COREKIT_XML_CLASS(XmlProcessingInstruction, XmlObject)
 
 public:

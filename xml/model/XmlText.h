@@ -16,11 +16,12 @@
 
 #include <string>
 
+#include "modules/system/Export.h"
 #include "xml/model/TextAttribute.h"
 #include "xml/model/XmlClass.h"
 #include "xml/model/XmlObjectList.h"
 
-class XmlText : public XmlObject {
+class COREKIT_API XmlText : public XmlObject {
     COREKIT_XML_CLASS(XmlText, XmlObject)
 
 public:

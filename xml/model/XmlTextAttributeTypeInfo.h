@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "modules/system/Export.h"
 #include "xml/model/AttributeTypeInfo.h"
 
 namespace platform::xml {
@@ -11,7 +12,7 @@ class ISAXContentHandler;
 }
 class XmlAttributeBinder;
 
-class XmlTextAttributeTypeInfo : public AttributeTypeInfo {
+class COREKIT_API XmlTextAttributeTypeInfo : public AttributeTypeInfo {
 public:
     XmlTextAttributeTypeInfo(std::uint32_t offset, ObjectTypeInfo* owningType,
                              XmlAttributeBinder* binder);

@@ -25,6 +25,7 @@
 // threads at once.
 #pragma once
 
+#include "modules/system/Export.h"
 #include "modules/system/String.h"
 #include "xml/model/RefObject.h"
 #include "xml/model/SmartPtr.h"
@@ -36,7 +37,7 @@ class XSchemaElementAttributesEnumerator;
 class XSchemaAttributeValuesEnumerator;
 class XSchemaValidator;
 
-class IXSchemaEnumerator : public RefObject {
+class COREKIT_API IXSchemaEnumerator : public RefObject {
 public:
     // True when a next item is current, false at the end. Enumerators walk
     // once; the getters are meant for after a true MoveNext.
@@ -45,14 +46,14 @@ public:
 
 // Elements: root elements, the elements of a namespace, an element's
 // content.
-class IXSchemaElementsEnumerator : public IXSchemaEnumerator {
+class COREKIT_API IXSchemaElementsEnumerator : public IXSchemaEnumerator {
 public:
     virtual System::String GetName() = 0;
     virtual System::String GetPrefix() = 0;
     virtual System::String GetNamespace() = 0;
 };
 
-class IXSchemaElementAttributesEnumerator : public IXSchemaEnumerator {
+class COREKIT_API IXSchemaElementAttributesEnumerator : public IXSchemaEnumerator {
 public:
     virtual System::String GetName() = 0;
     virtual bool IsExtension() = 0;
@@ -60,7 +61,7 @@ public:
     virtual bool IsRequired() = 0;
 };
 
-class IXSchemaAttributeValuesEnumerator : public IXSchemaEnumerator {
+class COREKIT_API IXSchemaAttributeValuesEnumerator : public IXSchemaEnumerator {
 public:
     // An allowed value, or the role of a free-text value (IsStringType).
     virtual System::String GetValue() = 0;
@@ -69,7 +70,7 @@ public:
     virtual bool IsStringType() = 0;
 };
 
-class IXSchema : public RefObject {
+class COREKIT_API IXSchema : public RefObject {
 public:
     // Every namespace section: its root element, prefix and URI.
     virtual SmartPtr<XSchemaRootElementsEnumerator> GetRootElements() = 0;
@@ -92,4 +93,4 @@ public:
 };
 
 // A new schema object on the process-wide SchemaStore.
-SmartPtr<IXSchema> CreateXSchema();
+COREKIT_API SmartPtr<IXSchema> CreateXSchema();

@@ -44,6 +44,7 @@
 #include <string_view>
 #include <vector>
 
+#include "modules/system/Export.h"
 #include "modules/system/String.h"
 #include "platform/ModuleLoader.h"
 #include "platform/com/ComPtr.h"
@@ -55,7 +56,7 @@ class XSchemaNamespaceRules;
 class XSchemaValueSet;
 class XmlXSchemaNamespaceCache;
 
-class SchemaStore {
+class COREKIT_API SchemaStore {
 public:
     // The resource identifiers of the schema documents, in loading order.
     static constexpr std::int32_t kFirstResourceId = 103;

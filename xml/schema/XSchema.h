@@ -3,11 +3,12 @@
 // store for the merged document and hands it to a new enumerator.
 #pragma once
 
+#include "modules/system/Export.h"
 #include "xml/schema/IXSchema.h"
 
 class SchemaStore;
 
-class XSchema final : public IXSchema {
+class COREKIT_API XSchema final : public IXSchema {
 public:
     explicit XSchema(SchemaStore* store) : store_(store) {}
 
@@ -29,4 +30,4 @@ private:
 };
 
 // A schema object on `store`, for a store of the caller's own.
-SmartPtr<XSchema> CreateXSchema(SchemaStore& store);
+COREKIT_API SmartPtr<XSchema> CreateXSchema(SchemaStore& store);

@@ -6,11 +6,13 @@
 // documents write their elements without a prefix.
 #pragma once
 
+#include "modules/system/Export.h"
 #include "platform/com/ComPtr.h"
 #include "platform/xml/DomInterfaces.h"
 #include "xml/schema/IXSchema.h"
 
-class XSchemaAttributeValuesEnumerator final : public IXSchemaAttributeValuesEnumerator {
+class COREKIT_API XSchemaAttributeValuesEnumerator final
+    : public IXSchemaAttributeValuesEnumerator {
 public:
     // A null document gives an empty enumerator.
     XSchemaAttributeValuesEnumerator(platform::xml::IXMLDOMDocument2* document,

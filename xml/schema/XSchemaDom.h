@@ -10,6 +10,7 @@
 
 #include <string_view>
 
+#include "modules/system/Export.h"
 #include "modules/system/String.h"
 #include "platform/com/ComPtr.h"
 #include "platform/xml/DomInterfaces.h"
@@ -25,27 +26,29 @@ using platform::xml::IXMLDOMNodeList;
 // document, bound to the prefix "xs" for the queries.
 inline constexpr const char16_t* kSchemaNamespaceUri = u"urn:corekit:xschema";
 
-ComPtr<IXMLDOMNodeList> SelectNodes(IXMLDOMNode* node, std::u16string_view query);
+COREKIT_API ComPtr<IXMLDOMNodeList> SelectNodes(IXMLDOMNode* node, std::u16string_view query);
 // The first match in document order, or null.
-ComPtr<IXMLDOMNode> SelectSingleNode(IXMLDOMNode* node, std::u16string_view query);
+COREKIT_API ComPtr<IXMLDOMNode> SelectSingleNode(IXMLDOMNode* node, std::u16string_view query);
 // The next node of the list, or null at its end.
-ComPtr<IXMLDOMNode> NextNode(IXMLDOMNodeList* list);
+COREKIT_API ComPtr<IXMLDOMNode> NextNode(IXMLDOMNodeList* list);
 
 // The attribute's value, or the null string when the node has none.
-System::String OptionalAttribute(IXMLDOMNode* node, std::u16string_view name);
-System::String RequiredAttribute(IXMLDOMNode* node, std::u16string_view name);
+COREKIT_API System::String OptionalAttribute(IXMLDOMNode* node, std::u16string_view name);
+COREKIT_API System::String RequiredAttribute(IXMLDOMNode* node, std::u16string_view name);
 // Whether the attribute's value is exactly `value` (case and white space
 // count).
-bool AttributeIs(IXMLDOMNode* node, std::u16string_view name, std::u16string_view value);
-System::String Text(IXMLDOMNode* node);
+COREKIT_API bool AttributeIs(IXMLDOMNode* node, std::u16string_view name,
+                             std::u16string_view value);
+COREKIT_API System::String Text(IXMLDOMNode* node);
 // The tag name exactly as written in the document, prefix included.
-System::String TagName(IXMLDOMNode* node);
+COREKIT_API System::String TagName(IXMLDOMNode* node);
 // The parent `levels` steps up (1: the parent), or null above the
 // document.
-ComPtr<IXMLDOMNode> Ancestor(IXMLDOMNode* node, int levels);
+COREKIT_API ComPtr<IXMLDOMNode> Ancestor(IXMLDOMNode* node, int levels);
 
 // The first section "xs:validate/xs:namespace[@uri='...']" of `document`, or
 // null.
-ComPtr<IXMLDOMNode> FindSection(IXMLDOMNode* document, const System::String& namespaceUri);
+COREKIT_API ComPtr<IXMLDOMNode> FindSection(IXMLDOMNode* document,
+                                            const System::String& namespaceUri);
 
 }  // namespace XSchemaDom

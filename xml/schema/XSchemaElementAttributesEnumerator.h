@@ -13,11 +13,13 @@
 #include <map>
 #include <string>
 
+#include "modules/system/Export.h"
 #include "platform/com/ComPtr.h"
 #include "platform/xml/DomInterfaces.h"
 #include "xml/schema/IXSchema.h"
 
-class XSchemaElementAttributesEnumerator final : public IXSchemaElementAttributesEnumerator {
+class COREKIT_API XSchemaElementAttributesEnumerator final
+    : public IXSchemaElementAttributesEnumerator {
 public:
     // A null document gives an empty enumerator.
     XSchemaElementAttributesEnumerator(platform::xml::IXMLDOMDocument2* document,

@@ -8,11 +8,12 @@
 // the enumerator was made for.
 #pragma once
 
+#include "modules/system/Export.h"
 #include "platform/com/ComPtr.h"
 #include "platform/xml/DomInterfaces.h"
 #include "xml/schema/IXSchema.h"
 
-class XSchemaElementContentEnumerator final : public IXSchemaElementsEnumerator {
+class COREKIT_API XSchemaElementContentEnumerator final : public IXSchemaElementsEnumerator {
 public:
     // A null document gives an empty enumerator.
     XSchemaElementContentEnumerator(platform::xml::IXMLDOMDocument2* document,

@@ -4,11 +4,12 @@
 // empty enumerator.
 #pragma once
 
+#include "modules/system/Export.h"
 #include "platform/com/ComPtr.h"
 #include "platform/xml/DomInterfaces.h"
 #include "xml/schema/IXSchema.h"
 
-class XSchemaNamespaceElementsEnumerator final : public IXSchemaElementsEnumerator {
+class COREKIT_API XSchemaNamespaceElementsEnumerator final : public IXSchemaElementsEnumerator {
 public:
     // A null document gives an empty enumerator.
     XSchemaNamespaceElementsEnumerator(platform::xml::IXMLDOMDocument2* document,

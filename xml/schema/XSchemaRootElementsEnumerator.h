@@ -7,11 +7,12 @@
 // and after the end there is none, and they raise the COM error E_POINTER.
 #pragma once
 
+#include "modules/system/Export.h"
 #include "platform/com/ComPtr.h"
 #include "platform/xml/DomInterfaces.h"
 #include "xml/schema/IXSchema.h"
 
-class XSchemaRootElementsEnumerator final : public IXSchemaElementsEnumerator {
+class COREKIT_API XSchemaRootElementsEnumerator final : public IXSchemaElementsEnumerator {
 public:
     // A null document gives an empty enumerator.
     explicit XSchemaRootElementsEnumerator(platform::xml::IXMLDOMDocument2* document);

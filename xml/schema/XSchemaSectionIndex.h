@@ -19,12 +19,13 @@
 #include <string_view>
 #include <vector>
 
+#include "modules/system/Export.h"
 #include "modules/system/String.h"
 #include "platform/com/ComPtr.h"
 #include "platform/xml/DomInterfaces.h"
 #include "xml/schema/XSchemaValueSet.h"
 
-class XSchemaSectionIndex {
+class COREKIT_API XSchemaSectionIndex {
 public:
     // Reads xs:attributes/xs:attribute and xs:attribute-groups of
     // `section`. Nothing it reads is required, so it raises only for a

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "modules/system/Export.h"
 #include "modules/system/String.h"
 #include "platform/com/ComPtr.h"
 #include "platform/xml/DomInterfaces.h"
@@ -34,7 +35,7 @@ class XSchemaNamespaceRules;
 class XmlXSchemaElementCache;
 class XmlXSchemaNamespaceCache;
 
-class XSchemaTableBuilder {
+class COREKIT_API XSchemaTableBuilder {
 public:
     // Reads the list of sections (xs:validate/xs:namespace) of `document`.
     explicit XSchemaTableBuilder(platform::xml::IXMLDOMDocument2* document);

@@ -40,6 +40,7 @@
 #include <string>
 #include <string_view>
 
+#include "modules/system/Export.h"
 #include "services/SourcePosition.h"
 #include "xml/model/RefObject.h"
 
@@ -52,7 +53,7 @@ class XmlElementTypeInfo;
 class XmlXSchemaElementCache;
 class XmlXSchemaNamespaceCache;
 
-class XSchemaValidator : public RefObject {
+class COREKIT_API XSchemaValidator : public RefObject {
 public:
     XSchemaValidator(SchemaStore* store, bool timing);
 

@@ -7,12 +7,13 @@
 #include <cstdint>
 #include <string_view>
 
+#include "modules/system/Export.h"
 #include "modules/system/String.h"
 #include "platform/xml/DomInterfaces.h"
 #include "xml/model/RefObject.h"
 #include "xml/schema/XSchemaKeyTable.h"
 
-class XmlXSchemaElementCache : public RefObject {
+class COREKIT_API XmlXSchemaElementCache : public RefObject {
 public:
     struct AttributeEntry {
         std::uint8_t isExtension = 0;

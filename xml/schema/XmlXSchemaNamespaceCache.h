@@ -5,6 +5,7 @@
 
 #include <string_view>
 
+#include "modules/system/Export.h"
 #include "modules/system/String.h"
 #include "platform/xml/DomInterfaces.h"
 #include "xml/model/RefObject.h"
@@ -12,7 +13,7 @@
 #include "xml/schema/XSchemaKeyTable.h"
 #include "xml/schema/XmlXSchemaElementCache.h"
 
-class XmlXSchemaNamespaceCache : public RefObject {
+class COREKIT_API XmlXSchemaNamespaceCache : public RefObject {
 public:
     // Builds an element cache for every element the section of
     // `namespaceUri` defines, with the enumerators' queries by name (the
