@@ -26,10 +26,6 @@ COREKIT_API ModuleHandle LoadModule(std::u16string_view path, std::string* error
 // when it is linked into the program itself.
 COREKIT_API ModuleHandle ModuleOfThisCode();
 
-// The folder of that shared library (UTF-16, no trailing slash); empty when
-// the code is linked into the program itself.
-COREKIT_API std::u16string FolderOfThisCode();
-
 // The install's module folder: `corekit/modules` in the folder of the shared
 // library that holds this code, so that an install can be moved as a whole.
 // Linked into the program (a static build), the folder the build named with

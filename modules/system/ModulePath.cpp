@@ -4,9 +4,7 @@
 #include "modules/system/MessageTable.h"
 #include "modules/system/StringFormatStream.h"
 #include "modules/system/SystemErrorText.h"
-#include "platform/ModuleLoader.h"
 #include "platform/ProcessInfo.h"
-#include "platform/Utf8.h"
 
 namespace {
 constexpr std::int32_t kModulePathFailed = 1037;
@@ -33,15 +31,4 @@ System::String GetModuleDirectory() {
     if (path.empty())
         RaisePathFailure();
     return System::String(std::move(path));
-}
-
-System::String GetNamespaceModuleDirectory() {
-    const std::u16string library = platform::FolderOfThisCode();
-    if (!library.empty())
-        return System::String(library + u"/corekit/modules");
-#ifdef COREKIT_MODULE_DIR
-    return System::String(platform::ToUtf16(COREKIT_MODULE_DIR));
-#else
-    return System::String();
-#endif
 }

@@ -1,4 +1,4 @@
-// The running program's own file, and the folder of namespace modules.
+// The running program's own file.
 #pragma once
 
 #include "modules/system/Export.h"
@@ -10,8 +10,3 @@ COREKIT_API System::String GetModulePath();
 // The folder of GetModulePath(), without a trailing slash.
 COREKIT_API System::String GetModuleDirectory();
 
-// The folder of installed namespace modules: corekit/modules beside the
-// shared corekit library (lib/corekit/modules, in the build tree as in any
-// install), or, when the library is linked into the program, the install's
-// module folder named at build time; empty when there is none.
-COREKIT_API System::String GetNamespaceModuleDirectory();
