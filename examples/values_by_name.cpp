@@ -35,7 +35,10 @@ std::string Utf8(std::u16string_view text) {
 }
 
 std::string Shown(const std::optional<std::u16string>& value) {
-    return value ? "'" + Utf8(*value) + "'" : "(none)";
+    if (!value)
+        return "(none)";
+    std::string shown(1, '\'');
+    return (shown += Utf8(*value)) += '\'';
 }
 
 // Each element below `element` with what it holds and what it resolves to.

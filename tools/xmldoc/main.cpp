@@ -128,9 +128,9 @@ private:
         const SourcePosition& position = line.at->position;
         std::string place = U8(position.sourceName);
         if (position.Line() > 0) {
-            place += ":" + std::to_string(position.Line());
+            (place += ':') += std::to_string(position.Line());
             if (position.Column() > 0)
-                place += ":" + std::to_string(position.Column());
+                (place += ':') += std::to_string(position.Column());
         }
         PrintLine(place + ": " + label + ": " + U8(line.Message()));
     }
