@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "modules/system/Export.h"
+
 namespace platform {
 
 // The names (not paths) of the regular files, or links to them, directly in
@@ -20,7 +22,7 @@ std::vector<std::u16string> FilesInFolder(std::u16string_view folder, std::u16st
 
 // `path` made absolute against the current folder (not resolved further);
 // as given when it is absolute already or the current folder is unknown.
-std::u16string AbsolutePath(std::u16string_view path);
+COREKIT_API std::u16string AbsolutePath(std::u16string_view path);
 
 // Whether `path` names a regular file (following links).
 bool IsFile(std::u16string_view path);

@@ -30,11 +30,11 @@ COREKIT_API ModuleHandle ModuleOfThisCode();
 // library that holds this code, so that an install can be moved as a whole.
 // Linked into the program (a static build), the folder the build named with
 // COREKIT_MODULE_DIR; empty when it named none.
-std::u16string InstalledModuleFolder();
+COREKIT_API std::u16string InstalledModuleFolder();
 
 // The folders listed in the environment variable COREKIT_MODULE_PATH
 // (separated by colons, empty entries skipped), in their order.
-std::vector<std::u16string> ModulePathFolders();
+COREKIT_API std::vector<std::u16string> ModulePathFolders();
 
 inline constexpr const char* kModulePathVariable = "COREKIT_MODULE_PATH";
 

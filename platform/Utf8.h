@@ -28,6 +28,6 @@ COREKIT_API std::u16string ToUtf16(std::string_view text);
 // Appends the UTF-16 form of `text` up to its first malformed sequence and
 // returns the number of bytes converted: text.size() when `text` is valid
 // UTF-8, else the offset of that sequence.
-std::size_t AppendUtf16Strict(std::u16string& out, std::string_view text);
+COREKIT_API std::size_t AppendUtf16Strict(std::u16string& out, std::string_view text);
 
 }  // namespace platform
