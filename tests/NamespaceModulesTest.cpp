@@ -224,9 +224,12 @@ TEST(NamespaceModules, KnownUrisListEverySourceWithoutLoading) {
     setup.SetRegistry(RegKey::CurrentUser(), "urn:x:registry", "/nowhere/a.so");
     setup.WriteRegistration("bin", "b.module", "/nowhere/b.so", "urn:x:file");
     const ChildResult run = setup.Run({"--register", "urn:x:program", "/nowhere/c.so", "--known"});
+    // Last, what the library's own module folder registers: the build
+    // tree's, which holds the SVG module's registration file.
     EXPECT_EQ(run.out, "known " + kPlotsUri +
                            "\n"
-                           "known urn:x:program\nknown urn:x:registry\nknown urn:x:file\n");
+                           "known urn:x:program\nknown urn:x:registry\nknown urn:x:file\n"
+                           "known http://www.w3.org/2000/svg\n");
 }
 
 // Eight threads meet a namespace whose module nobody has loaded yet, and ask
