@@ -9,4 +9,3 @@
 COREKIT_API System::String GetModulePath();
 // The folder of GetModulePath(), without a trailing slash.
 COREKIT_API System::String GetModuleDirectory();
-

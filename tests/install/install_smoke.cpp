@@ -45,10 +45,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
-    std::printf("notes: %s\n",
-                RoundTrip(u"urn:corekit:install-check", u"note",
-                          u"<note xmlns='urn:corekit:install-check' title='hello'/>")
-                    .c_str());
+    std::printf("notes: %s\n", RoundTrip(u"urn:corekit:install-check", u"note",
+                                         u"<note xmlns='urn:corekit:install-check' title='hello'/>")
+                                   .c_str());
     std::printf("schema: %s\n", platform::FindResource(notes, "XML", 103) ? "yes" : "no");
     return 0;
 }
