@@ -149,6 +149,22 @@ TEST_F(XmlDocTool, StrictChecksValuesRequiredAttributesAndChildren) {
     EXPECT_EQ(strict.status, 0);
     EXPECT_EQ(strict.err, findings);
 
+    // Each of the three is a kind of its own for -W.
+    const auto without = [&](const std::string& kind, const std::string& text) {
+        std::string kept;
+        for (std::size_t start = 0, end; start < findings.size(); start = end + 1) {
+            end = findings.find('\n', start);
+            const std::string line = findings.substr(start, end + 1 - start);
+            if (line.find(text) == std::string::npos)
+                kept += line;
+        }
+        EXPECT_NE(kept, findings) << kind;
+        EXPECT_EQ(Run({"--strict", "--noout", "-W", "no-" + kind, file}).err, kept) << kind;
+    };
+    without("enumeration", "' is not valid for attribute '");
+    without("required", "Required attribute '");
+    without("content", "' is not allowed in element '");
+
     // The setting does the same for every run; --no-validate turns all
     // validation off; without either nothing of it is checked.
     EXPECT_EQ(Run({"--noout", file}).err, "");
@@ -188,7 +204,8 @@ TEST_F(XmlDocTool, FailuresAndUsage) {
         {{"-W", "no-bogus", kIcon},
          2,
          "xmldoc: -W takes no-KIND, KIND one of unimplemented, invalid-attribute, "
-         "invalid-value, not-kept, unknown-namespace, schema, other\n"},
+         "invalid-value, enumeration, required, content, not-kept, unknown-namespace, schema, "
+         "other\n"},
         {{"-Wunimplemented", kIcon}, 2, "xmldoc: unknown option -Wunimplemented\n"},
         {{"-W"}, 2, "xmldoc: option -W needs a value\n"},
         {{"--strict", "--no-validate", kIcon},
@@ -565,8 +582,9 @@ TEST_F(XmlDocTool, LoadsTheModulesItIsGiven) {
 }
 
 // --schema lists the namespaces of every module it can find, loaded for the
-// purpose: the SVG module next to it, a module registered in a module
-// folder, one given with --module.
+// purpose, in the order of the lookup: one given with --module, a module
+// registered in a folder of COREKIT_MODULE_PATH, the SVG module in the
+// library's module folder.
 TEST_F(XmlDocTool, ListsTheNamespacesOfEveryModuleItFinds) {
     const std::string svg = "http://www.w3.org/2000/svg  prefix svg  root element svg\n";
     const std::string recipe = "urn:example:recipe  prefix recipe  root element recipe\n";
@@ -582,7 +600,7 @@ TEST_F(XmlDocTool, ListsTheNamespacesOfEveryModuleItFinds) {
     env["COREKIT_MODULE_PATH"] = folder;
     const ChildResult listed = RunChild(kXmlDoc, {"--schema"}, env);
     EXPECT_EQ(listed.status, 0) << listed.err;
-    EXPECT_EQ(listed.out, svg + recipe);
+    EXPECT_EQ(listed.out, recipe + svg);
     EXPECT_EQ(listed.err, "");
     const ChildResult elements = RunChild(kXmlDoc, {"--schema", "urn:example:recipe"}, env);
     EXPECT_EQ(elements.out, "recipe:recipe\nrecipe:ingredient\n");
@@ -591,6 +609,7 @@ TEST_F(XmlDocTool, ListsTheNamespacesOfEveryModuleItFinds) {
     fs::copy_file(kPlainRecipeModule, folder + "/librecipe_plain.so");
     std::ofstream(folder + "/recipe.module")
         << "Library=librecipe_plain.so\nNamespace=urn:example:recipe\n";
+    // (Those without a schema come after those with one.)
     EXPECT_EQ(RunChild(kXmlDoc, {"--schema"}, env).out,
               svg + "urn:example:recipe  prefix recipe  no schema\n");
 

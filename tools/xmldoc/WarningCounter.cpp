@@ -6,9 +6,22 @@
 namespace {
 
 constexpr std::array<const char*, WarningCounter::kKindCount> kNames = {
-    "unimplemented", "invalid-attribute", "invalid-value",
-    "not-kept",      "unknown-namespace", "schema",
-    "other"};
+    "unimplemented", "invalid-attribute", "invalid-value",     "enumeration", "required",
+    "content",       "not-kept",          "unknown-namespace", "schema",      "other"};
+
+// True when `text` is "NAME'" followed by `rest`, NAME holding no quote.
+bool NameThen(std::u16string_view text, std::u16string_view rest) {
+    const std::size_t end = text.find(u'\'');
+    return end != std::u16string_view::npos && text.substr(end + 1) == rest;
+}
+
+// "NAME' of element 'NAME'.": the end of the strict checks' texts.
+bool NameOfElement(std::u16string_view text) {
+    const std::size_t end = text.find(u'\'');
+    constexpr std::u16string_view kOfElement = u"' of element '";
+    return end != std::u16string_view::npos && text.substr(end).starts_with(kOfElement) &&
+           NameThen(text.substr(end + kOfElement.size()), u".");
+}
 
 }  // namespace
 
@@ -50,6 +63,32 @@ WarningKind WarningCounter::Classify(std::u16string_view message) {
     if (message.starts_with(u"Value '") &&
         (message.ends_with(u"; it is dropped.") || message.ends_with(u"; it is kept as written.")))
         return WarningKind::InvalidValue;
+    // The strict checks: "Value 'VALUE' is not valid for attribute 'NAME' of
+    // element 'NAME'.", "Required attribute 'NAME' is missing from element
+    // 'NAME'.", "Element 'NAME' is not allowed in element 'NAME'.".
+    constexpr std::u16string_view kNotValidFor = u"' is not valid for attribute '";
+    const std::size_t notValid = message.rfind(kNotValidFor);
+    if (message.starts_with(u"Value '") && notValid != std::u16string_view::npos &&
+        NameOfElement(message.substr(notValid + kNotValidFor.size())))
+        return WarningKind::Enumeration;
+    constexpr std::u16string_view kRequired = u"Required attribute '";
+    if (message.starts_with(kRequired)) {
+        const std::u16string_view rest = message.substr(kRequired.size());
+        const std::size_t end = rest.find(u'\'');
+        constexpr std::u16string_view kMissing = u"' is missing from element '";
+        if (end != std::u16string_view::npos && rest.substr(end).starts_with(kMissing) &&
+            NameThen(rest.substr(end + kMissing.size()), u"."))
+            return WarningKind::Required;
+    }
+    constexpr std::u16string_view kElement = u"Element '";
+    if (message.starts_with(kElement)) {
+        const std::u16string_view rest = message.substr(kElement.size());
+        const std::size_t end = rest.find(u'\'');
+        constexpr std::u16string_view kNotAllowed = u"' is not allowed in element '";
+        if (end != std::u16string_view::npos && rest.substr(end).starts_with(kNotAllowed) &&
+            NameThen(rest.substr(end + kNotAllowed.size()), u"."))
+            return WarningKind::Content;
+    }
     if (message.ends_with(u" is not kept."))
         return WarningKind::NotKept;
     if (message.starts_with(u"Unknown namespace URI: '"))

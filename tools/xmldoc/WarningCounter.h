@@ -16,6 +16,9 @@ enum class WarningKind {
     Unimplemented,     // an attribute the schema allows that the module does not interpret
     InvalidAttribute,  // an attribute the schema does not allow on the element
     InvalidValue,      // a value that is not of the attribute's type (kept or dropped)
+    Enumeration,       // strict: a value outside its attribute's enumeration
+    Required,          // strict: a required attribute that is missing
+    Content,           // strict: a child its parent's schema does not allow
     NotKept,           // a comment or processing instruction with no place to go
     UnknownNamespace,  // a namespace nobody serves
     Schema,            // a schema document that could not be loaded
@@ -24,7 +27,7 @@ enum class WarningKind {
 
 class WarningCounter {
 public:
-    static constexpr std::size_t kKindCount = 7;
+    static constexpr std::size_t kKindCount = 10;
     // More warnings than this (a screenful) end the run with a summary.
     static constexpr std::size_t kSummaryThreshold = 20;
 
