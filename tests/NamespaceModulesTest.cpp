@@ -41,7 +41,11 @@ std::string ProgramDirectory() {
 }
 
 // The test modules, built next to the test program.
+// The test modules lie beside the tests; the SVG module in the build's
+// module folder.
 std::string TestModule(const std::string& name) {
+    if (name == "drawing")
+        return COREKIT_DRAWING_MODULE;
     return ProgramDirectory() + "/lib" + name + ".so";
 }
 
