@@ -98,3 +98,6 @@ install(FILES ${PROJECT_BINARY_DIR}/corekit.pc DESTINATION ${CMAKE_INSTALL_LIBDI
 
 file(GLOB COREKIT_DOCS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.md)
 install(FILES ${COREKIT_DOCS} ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# The example project docs/writing-a-module.md walks through, to copy from.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/consumer DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)

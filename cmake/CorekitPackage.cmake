@@ -28,9 +28,13 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION libs)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # A shlibs file, so that packages built against libcorekit.so.0 depend on
-# this version or a later one (the same SONAME keeps the ABI).
-set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
-set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
+# this version or a later one (the same SONAME keeps the ABI). Written here
+# rather than generated: CPack's generator would also look at the namespace
+# modules, plugins without a SONAME. (CPack adds the ldconfig calls.)
+file(WRITE ${PROJECT_BINARY_DIR}/deb/shlibs
+  "libcorekit ${PROJECT_VERSION_MAJOR} corekit (>= ${PROJECT_VERSION})\n")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_BINARY_DIR}/deb/shlibs)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
   "pkg-config, libxml2-dev, libsqlite3-dev, libcurl4-openssl-dev | libcurl-dev, zlib1g-dev")
 include(CPack)

@@ -15,7 +15,7 @@ cmake --preset asan
 cmake --build --preset asan
 ctest --preset asan
 ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-  ./scripts/check_install.sh build/asan
+  ./scripts/check_install.sh build/asan examples/consumer
 cmake --preset tsan
 cmake --build --preset tsan
 ctest --preset tsan
