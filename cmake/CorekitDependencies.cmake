@@ -1,8 +1,9 @@
 # corekit_find_system_libraries(<REQUIRED|QUIET>)
 #
-# Finds the system libraries corekit builds on (libxml2, SQLite, libcurl,
-# zlib through pkg-config; threads; the dynamic loader) and sets
-# COREKIT_SYSTEM_LIBRARIES to what links them. With QUIET, a library that
+# Finds the system libraries corekit links (libxml2, SQLite, zlib through
+# pkg-config; threads; the dynamic loader) and sets
+# COREKIT_SYSTEM_LIBRARIES to what links them. (libcurl is not linked: it is
+# loaded when an HTTP transfer needs it.) With QUIET, a library that
 # is missing is named in COREKIT_SYSTEM_LIBRARIES_MISSING instead of
 # stopping the configuration.
 #
@@ -23,7 +24,7 @@ macro(corekit_find_system_libraries mode)
   endif()
   # Prefixed names: a project that looks for the same modules itself keeps
   # its own variables and targets.
-  foreach(_corekit_module IN ITEMS libxml-2.0 sqlite3 libcurl zlib)
+  foreach(_corekit_module IN ITEMS libxml-2.0 sqlite3 zlib)
     string(MAKE_C_IDENTIFIER "corekit_${_corekit_module}" _corekit_prefix)
     if(NOT TARGET PkgConfig::${_corekit_prefix})
       if(PKG_CONFIG_FOUND)
@@ -35,8 +36,8 @@ macro(corekit_find_system_libraries mode)
     endif()
   endforeach()
   set(COREKIT_SYSTEM_LIBRARIES
-    PkgConfig::corekit_libxml_2_0 PkgConfig::corekit_sqlite3 PkgConfig::corekit_libcurl
-    PkgConfig::corekit_zlib Threads::Threads ${CMAKE_DL_LIBS})
+    PkgConfig::corekit_libxml_2_0 PkgConfig::corekit_sqlite3 PkgConfig::corekit_zlib
+    Threads::Threads ${CMAKE_DL_LIBS})
   unset(_corekit_module)
   unset(_corekit_prefix)
 endmacro()

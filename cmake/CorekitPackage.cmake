@@ -36,5 +36,8 @@ file(WRITE ${PROJECT_BINARY_DIR}/deb/shlibs
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_BINARY_DIR}/deb/shlibs)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
-  "pkg-config, libxml2-dev, libsqlite3-dev, libcurl4-openssl-dev | libcurl-dev, zlib1g-dev")
+  "pkg-config, libxml2-dev, libsqlite3-dev, zlib1g-dev")
+# Loaded with dlopen when an HTTP transfer needs it, so dpkg-shlibdeps does
+# not see it.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4 (>= 7.80.0)")
 include(CPack)

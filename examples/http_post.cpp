@@ -18,6 +18,7 @@
 #include "modules/system/Exception.h"
 #include "platform/Utf8.h"
 #include "services/HttpRequest.h"
+#include "services/StandardErrorListener.h"
 
 namespace {
 
@@ -60,6 +61,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "http_post: cannot read the body from standard input\n");
         return 1;
     }
+    // Warnings on the way (why no connection could be made) on standard
+    // error, before the exception's message (printed below, not by the
+    // listener).
+    StandardErrorListener::Install(kWantWarnings);
     try {
         const System::ByteArray body(input.data(), static_cast<std::uint32_t>(input.size()));
         const System::String url(platform::ToUtf16(argv[1]));

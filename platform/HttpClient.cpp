@@ -96,7 +96,7 @@ std::size_t OnHeader(char* data, std::size_t, std::size_t count, void* context) 
 
 std::string GetPart(CURLU* url, CURLUPart part) {
     char* text = nullptr;
-    if (curl_url_get(url, part, &text, 0) != CURLUE_OK)
+    if (curl::Loaded().url_get(url, part, &text, 0) != CURLUE_OK)
         return {};
     return curl::Text(text).get();
 }
@@ -148,37 +148,44 @@ HttpClient::Result HttpClient::Post(std::string_view url, std::string_view proxy
     HeaderList headers;
     UrlHandle parsed;
 
-    if (const CURLcode code = GlobalInit(); code != CURLE_OK)
-        return failed(Failure::kSession, curl_easy_strerror(code));
-    const EasyHandle easy(curl_easy_init());
+    std::string why;
+    const curl::Library* curl = GlobalInit(&why);
+    if (!curl) {
+        // No session could be made; why (libcurl not loadable, or its set-up
+        // failed) is the one text there is about it.
+        Result result = failed(Failure::kSession, why.c_str());
+        result.exchangeText = why;
+        return result;
+    }
+    const EasyHandle easy(curl->easy_init());
     if (!easy)
-        return failed(Failure::kSession, curl_easy_strerror(CURLE_FAILED_INIT));
+        return failed(Failure::kSession, curl->easy_strerror(CURLE_FAILED_INIT));
 
-    parsed.reset(curl_url());
+    parsed.reset(curl->url());
     if (!parsed)
-        return failed(Failure::kUrlSyntax, curl_url_strerror(CURLUE_OUT_OF_MEMORY));
+        return failed(Failure::kUrlSyntax, curl->url_strerror(CURLUE_OUT_OF_MEMORY));
     const std::string urlText(url);
-    const CURLUcode parse = curl_url_set(parsed.get(), CURLUPART_URL, urlText.c_str(), 0);
+    const CURLUcode parse = curl->url_set(parsed.get(), CURLUPART_URL, urlText.c_str(), 0);
     if (parse == CURLUE_NO_HOST)
-        return failed(Failure::kUrlComponents, curl_url_strerror(parse));
+        return failed(Failure::kUrlComponents, curl->url_strerror(parse));
     if (parse != CURLUE_OK)
-        return failed(Failure::kUrlSyntax, curl_url_strerror(parse));
+        return failed(Failure::kUrlSyntax, curl->url_strerror(parse));
     if (!HasHostAndPath(url))
-        return failed(Failure::kUrlComponents, curl_url_strerror(CURLUE_NO_HOST));
+        return failed(Failure::kUrlComponents, curl->url_strerror(CURLUE_NO_HOST));
     // Only the host, port, path and query take part: credentials written
     // into the URL are not sent.
-    curl_url_set(parsed.get(), CURLUPART_USER, nullptr, 0);
-    curl_url_set(parsed.get(), CURLUPART_PASSWORD, nullptr, 0);
-    curl_url_set(parsed.get(), CURLUPART_OPTIONS, nullptr, 0);
+    curl->url_set(parsed.get(), CURLUPART_USER, nullptr, 0);
+    curl->url_set(parsed.get(), CURLUPART_PASSWORD, nullptr, 0);
+    curl->url_set(parsed.get(), CURLUPART_OPTIONS, nullptr, 0);
     const std::string scheme = GetPart(parsed.get(), CURLUPART_SCHEME);
     if (scheme != "http" && scheme != "https")
-        return failed(Failure::kConnection, curl_easy_strerror(CURLE_UNSUPPORTED_PROTOCOL));
+        return failed(Failure::kConnection, curl->easy_strerror(CURLE_UNSUPPORTED_PROTOCOL));
 
     CURL* handle = easy.get();
     CURLcode code = CURLE_OK;
-    const auto set = [handle, &code](CURLoption option, auto value) {
+    const auto set = [curl, handle, &code](CURLoption option, auto value) {
         if (code == CURLE_OK)
-            code = curl_easy_setopt(handle, option, value);
+            code = curl->easy_setopt(handle, option, value);
     };
 
     // The connection.
@@ -202,14 +209,14 @@ HttpClient::Result HttpClient::Post(std::string_view url, std::string_view proxy
     set(CURLOPT_LOW_SPEED_TIME, static_cast<long>(timeouts.stall.count()));
     set(CURLOPT_FOLLOWLOCATION, 0L);
     if (code != CURLE_OK)
-        return failed(Failure::kConnection, curl_easy_strerror(code));
+        return failed(Failure::kConnection, curl->easy_strerror(code));
 
     // The request. "Expect:" and "Content-Type:" remove what libcurl would
     // add for a POST body; the other lines are sent as written.
     for (const char* line : {"Accept: */*", "Pragma: no-cache", "Cache-Control: no-cache",
                              "Expect:", "Content-Type:"}) {
         if (!curl::AppendHeader(headers, line))
-            return failed(Failure::kRequest, curl_easy_strerror(CURLE_OUT_OF_MEMORY));
+            return failed(Failure::kRequest, curl->easy_strerror(CURLE_OUT_OF_MEMORY));
     }
     // A zero-length body still needs a pointer for libcurl to send
     // "Content-Length: 0" rather than read a body from standard input.
@@ -229,14 +236,14 @@ HttpClient::Result HttpClient::Post(std::string_view url, std::string_view proxy
     set(CURLOPT_HEADERDATA, &exchange);
     set(CURLOPT_ERRORBUFFER, errorBuffer);
     if (code != CURLE_OK)
-        return failed(Failure::kRequest, curl_easy_strerror(code));
+        return failed(Failure::kRequest, curl->easy_strerror(code));
 
-    code = curl_easy_perform(handle);
+    code = curl->easy_perform(handle);
     Result result;
     result.body = std::move(exchange.body);
     if (code != CURLE_OK) {
         result.failure = exchange.headComplete ? Failure::kRead : Failure::kSend;
-        result.errorText = curl_easy_strerror(code);
+        result.errorText = curl->easy_strerror(code);
         result.exchangeText = errorBuffer[0] != '\0' ? errorBuffer : result.errorText;
     }
     return result;

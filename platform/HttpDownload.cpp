@@ -35,17 +35,18 @@ bool HttpDownload::IsHttpUrl(std::u16string_view url) {
 
 HttpDownload::Result HttpDownload::Get(std::string_view url, const Sink& sink) {
     Result result;
-    const CURLcode initialised = curl::GlobalInit();
-    const curl::EasyHandle easy(initialised == CURLE_OK ? curl_easy_init() : nullptr);
+    const curl::Library* curl = curl::GlobalInit(&result.errorText);
+    if (!curl)
+        return result;
+    const curl::EasyHandle easy(curl->easy_init());
     if (!easy) {
-        result.errorText =
-            curl_easy_strerror(initialised == CURLE_OK ? CURLE_FAILED_INIT : initialised);
+        result.errorText = curl->easy_strerror(CURLE_FAILED_INIT);
         return result;
     }
     curl::HeaderList headers;
     for (const char* header : {"Pragma: no-cache", "Cache-Control: no-cache"}) {
         if (!curl::AppendHeader(headers, header)) {
-            result.errorText = curl_easy_strerror(CURLE_OUT_OF_MEMORY);
+            result.errorText = curl->easy_strerror(CURLE_OUT_OF_MEMORY);
             return result;
         }
     }
@@ -56,32 +57,32 @@ HttpDownload::Result HttpDownload::Get(std::string_view url, const Sink& sink) {
     CURL* handle = easy.get();
     // Options that only fail without memory or with a libcurl too old for
     // them; either way the transfer below reports it.
-    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorBuffer);
-    curl_easy_setopt(handle, CURLOPT_URL, target.c_str());
-    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(handle, CURLOPT_MAXREDIRS, kMaxRedirects);
-    curl_easy_setopt(handle, CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(handle, CURLOPT_USERAGENT, "client");
-    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
-    curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS,
-                     static_cast<long>(timeouts.connect.count()));
-    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, static_cast<long>(timeouts.stall.count()));
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, OnBody);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
+    curl->easy_setopt(handle, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl->easy_setopt(handle, CURLOPT_URL, target.c_str());
+    curl->easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl->easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl->easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+    curl->easy_setopt(handle, CURLOPT_MAXREDIRS, kMaxRedirects);
+    curl->easy_setopt(handle, CURLOPT_FAILONERROR, 1L);
+    curl->easy_setopt(handle, CURLOPT_USERAGENT, "client");
+    curl->easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
+    curl->easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "");
+    curl->easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    curl->easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS,
+                      static_cast<long>(timeouts.connect.count()));
+    curl->easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl->easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, static_cast<long>(timeouts.stall.count()));
+    curl->easy_setopt(handle, CURLOPT_WRITEFUNCTION, OnBody);
+    curl->easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
 
-    const CURLcode code = curl_easy_perform(handle);
+    const CURLcode code = curl->easy_perform(handle);
     if (transfer.failure)
         std::rethrow_exception(transfer.failure);
     if (code == CURLE_OK || (code == CURLE_WRITE_ERROR && transfer.stopped)) {
         result.ok = true;
         return result;
     }
-    result.errorText = errorBuffer[0] ? errorBuffer : curl_easy_strerror(code);
+    result.errorText = errorBuffer[0] ? errorBuffer : curl->easy_strerror(code);
     return result;
 }
 

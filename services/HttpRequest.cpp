@@ -9,6 +9,7 @@
 #include "modules/system/Exception.h"
 #include "platform/HttpClient.h"
 #include "platform/Utf8.h"
+#include "services/Logger.h"
 
 namespace {
 
@@ -61,6 +62,10 @@ System::String FromUtf8(std::string_view text) {
     const System::String text = FromUtf8(result.errorText);
     switch (result.failure) {
         case Failure::kSession:
+            // The message raised ("Network error") has no place for the
+            // reason; the warning names it.
+            if (!result.errorText.empty())
+                LogWarning(u"Internet connection could not be created: %s", text);
             ReadResponseInfo(u"Internet connection could not be created", result.exchangeText);
         case Failure::kUrlSyntax:
             COREKIT_RAISE(System::NetException(kErrorParsingUrl, text));

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
@@ -582,6 +583,47 @@ TEST_F(Http, ThePostExampleProgram) {
         EXPECT_EQ(result.err, c.err);
     }
     EXPECT_EQ(proxy.RequestCount(), 1u);
+}
+
+// libcurl is loaded for the first transfer, not with the program: a program
+// that makes none starts and works without it, and one that makes one says
+// why it could not (the loader's reason) instead of failing to start.
+TEST_F(Http, LibcurlIsLoadedForTheFirstTransferOnly) {
+    TempDir dir;
+    const std::string svg =
+        dir.Write("a.svg", "<svg xmlns='http://www.w3.org/2000/svg'><rect width='1'/></svg>");
+    const std::string body = dir.Write("body.txt", "x");
+    struct Case {
+        const char* what;
+        std::string file;  // the content of the libcurl.so.4 found first
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"not a library", "garbage", "libcurl.so.4: file too short"},
+        {"a library without libcurl's functions", "zlib", "undefined symbol: curl_global_init"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = dir.File(c.file);
+        std::filesystem::create_directories(folder);
+        if (c.file == "zlib")
+            std::filesystem::copy_file("/lib/x86_64-linux-gnu/libz.so.1", folder + "/libcurl.so.4");
+        else
+            dir.Write(c.file + "/libcurl.so.4", "garbage");
+        const std::map<std::string, std::string> env = {{"LD_LIBRARY_PATH", folder}};
+        const ChildResult loaded = RunChild(COREKIT_XMLDOC, {"--no-validate", svg}, env);
+        EXPECT_EQ(loaded.status, 0) << loaded.err;
+        EXPECT_NE(loaded.out.find("<rect width=\"1\"/>"), std::string::npos) << loaded.out;
+
+        const ChildResult posted =
+            RunChild("/bin/sh",
+                     {"-c", "exec '" + kHttpPost + "' http://127.0.0.1:1/ < '" + body + "'"}, env);
+        EXPECT_EQ(posted.status, 1);
+        EXPECT_EQ(posted.err.rfind("warning: Internet connection could not be created: ", 0), 0u)
+            << posted.err;
+        EXPECT_NE(posted.err.find(c.reason), std::string::npos) << posted.err;
+        EXPECT_TRUE(posted.err.ends_with("\nNetwork error\n")) << posted.err;
+    }
 }
 
 }  // namespace
