@@ -42,6 +42,10 @@
 #include "xml/schema/XSchemaNamespaceElementsEnumerator.h"
 #include "xml/schema/XSchemaRootElementsEnumerator.h"
 
+// The tree of the run, left to the end of the process (see Run). Not static,
+// so that the store to it stays and a leak checker sees the tree reachable.
+XmlObject* g_treeLeftToExit = nullptr;
+
 namespace {
 
 using platform::com::ComPtr;
@@ -426,8 +430,6 @@ int PrintSchema(const XmlDocOptions& options) {
     }
     return status;
 }
-
-XmlObject* g_treeLeftToExit = nullptr;
 
 int Run(const XmlDocOptions& options, ConsoleListener& console) {
     if (options.validate)
