@@ -24,7 +24,10 @@ namespace fuzz {
 inline std::u16string TextOf(std::string_view bytes, bool narrow) {
     if (!narrow)
         return platform::ToUtf16(bytes);
-    return std::u16string(bytes.begin(), bytes.end());
+    std::u16string text(bytes.size(), u'\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        text[i] = static_cast<unsigned char>(bytes[i]);
+    return text;
 }
 
 inline std::string Shown(std::u16string_view text) {

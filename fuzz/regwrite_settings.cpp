@@ -31,8 +31,10 @@ bool Trimmed(const System::String& text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::u16string units = fuzz::TextOf(
-        std::string_view(reinterpret_cast<const char*>(data), size), true);
+    // As regwrite reads a file: one unit per byte, up to the first zero.
+    std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    bytes = bytes.substr(0, bytes.find('\0'));
+    const std::u16string units = fuzz::TextOf(bytes, true);
     const System::String text = SettingsWriter::DecodeFileText(System::String(units));
     SettingsWriter::SettingsMap settings;
     try {
