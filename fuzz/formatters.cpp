@@ -35,35 +35,37 @@ void Printf(FuzzedDataProvider& input) {
     const int count = input.ConsumeIntegralInRange(0, 8);
     for (int i = 0; i < count; ++i) {
         switch (input.ConsumeIntegralInRange(0, 5)) {
-        case 0:
-            arguments.push_back(MakeFormatArgument(input.ConsumeIntegral<std::int32_t>()));
-            break;
-        case 1:
-            arguments.push_back(MakeFormatArgument(input.ConsumeIntegral<std::int64_t>()));
-            break;
-        case 2: {
-            FormatArgument argument = MakeFormatArgument(input.ConsumeIntegral<std::uint64_t>());
-            argument.bits = input.PickValueInArray({8, 16, 32, 64});
-            arguments.push_back(argument);
-            break;
-        }
-        case 3:
-            arguments.push_back(MakeFormatArgument(input.ConsumeFloatingPoint<double>()));
-            break;
-        case 4:
-            texts.push_back(fuzz::TextOf(input.ConsumeRandomLengthString(40), false));
-            arguments.push_back(FormatArgument::FromText(texts.back()));
-            break;
-        default:
-            narrows.push_back(input.ConsumeRandomLengthString(40));
-            arguments.push_back(MakeFormatArgument(narrows.back()));
-            break;
+            case 0:
+                arguments.push_back(MakeFormatArgument(input.ConsumeIntegral<std::int32_t>()));
+                break;
+            case 1:
+                arguments.push_back(MakeFormatArgument(input.ConsumeIntegral<std::int64_t>()));
+                break;
+            case 2: {
+                FormatArgument argument =
+                    MakeFormatArgument(input.ConsumeIntegral<std::uint64_t>());
+                argument.bits = input.PickValueInArray({8, 16, 32, 64});
+                arguments.push_back(argument);
+                break;
+            }
+            case 3:
+                arguments.push_back(MakeFormatArgument(input.ConsumeFloatingPoint<double>()));
+                break;
+            case 4:
+                texts.push_back(fuzz::TextOf(input.ConsumeRandomLengthString(40), false));
+                arguments.push_back(FormatArgument::FromText(texts.back()));
+                break;
+            default:
+                narrows.push_back(input.ConsumeRandomLengthString(40));
+                arguments.push_back(MakeFormatArgument(narrows.back()));
+                break;
         }
     }
     const std::u16string format = fuzz::TextOf(input.ConsumeRemainingBytesAsString(), false);
 
     const auto large = std::make_unique<char16_t[]>(kLargeCapacity);
-    const auto full = PrintfFormatter::Format(large.get(), kLargeCapacity, format.c_str(), arguments);
+    const auto full =
+        PrintfFormatter::Format(large.get(), kLargeCapacity, format.c_str(), arguments);
     if (full.count >= kLargeCapacity || large[full.count] != 0)
         fuzz::Fail("the result is not terminated after its count", format);
 

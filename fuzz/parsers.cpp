@@ -35,9 +35,9 @@ void Base64(std::string_view bytes, std::u16string_view text) {
                                             decodedCount));
 
     std::int32_t charCount = 0;
-    char16_t* encoded = System::Encoder::Base64Encode(
-        reinterpret_cast<const std::uint8_t*>(bytes.data()), static_cast<std::int32_t>(bytes.size()),
-        charCount);
+    char16_t* encoded =
+        System::Encoder::Base64Encode(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                      static_cast<std::int32_t>(bytes.size()), charCount);
     std::int32_t byteCount = 0;
     std::uint8_t* decoded = System::Encoder::Base64Decode(encoded, charCount, byteCount);
     const bool same = static_cast<std::size_t>(byteCount) == bytes.size() &&
@@ -92,7 +92,8 @@ Expected ReadLikeScanf(std::u16string_view text, bool hex) {
     bool negative = false;
     if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
         negative = text[i++] == u'-';
-    if (hex && i + 1 < text.size() && text[i] == u'0' && (text[i + 1] == u'x' || text[i + 1] == u'X')) {
+    if (hex && i + 1 < text.size() && text[i] == u'0' &&
+        (text[i + 1] == u'x' || text[i + 1] == u'X')) {
         const int next = i + 2 < text.size() ? System::Format::HexDigitValue(text[i + 2]) : -1;
         if (next < 0)
             return kUnknown;
@@ -111,7 +112,8 @@ Expected ReadLikeScanf(std::u16string_view text, bool hex) {
     }
     if (digits == 0)
         return {};
-    return {true, static_cast<std::int32_t>(static_cast<std::uint32_t>(negative ? 0 - value : value))};
+    return {true,
+            static_cast<std::int32_t>(static_cast<std::uint32_t>(negative ? 0 - value : value))};
 }
 
 void Integers(std::u16string_view text) {
@@ -161,7 +163,8 @@ void FormValue(std::u16string_view text) {
         return;  // the name is not in the form
     }
     const std::u16string pair = name + u'=' + std::u16string(value.View());
-    const bool standsThere = form.starts_with(pair) || form.find(u'&' + pair) != std::u16string::npos;
+    const bool standsThere =
+        form.starts_with(pair) || form.find(u'&' + pair) != std::u16string::npos;
     if (!standsThere || value.IndexOf(u'&') >= 0)
         fuzz::Fail("GetFormValue gives a value the form does not hold under the name", form,
                    value.View());
@@ -209,21 +212,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
     const std::u16string text = fuzz::TextOf(bytes, (data[0] & 0x80) != 0);
     switch (data[0] % 5) {
-    case 0:
-        Base64(bytes, text);
-        break;
-    case 1:
-        Integers(text);
-        break;
-    case 2:
-        ScanfIntegers(text);
-        break;
-    case 3:
-        FormValue(text);
-        break;
-    default:
-        FileUrl(text);
-        break;
+        case 0:
+            Base64(bytes, text);
+            break;
+        case 1:
+            Integers(text);
+            break;
+        case 2:
+            ScanfIntegers(text);
+            break;
+        case 3:
+            FormValue(text);
+            break;
+        default:
+            FileUrl(text);
+            break;
     }
     return 0;
 }

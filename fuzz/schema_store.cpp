@@ -71,8 +71,9 @@ std::vector<Section> Ask(IXSchema& schema) {
     sections.push_back({String(u"urn:corekit:fuzz:none"), String(u"n"), {}});
     for (Section& section : sections) {
         try {
-            Walk(schema.GetNamespaceElements(section.uri),
-                 [&](auto& item) { section.elements.push_back({item.GetName(), {}, {}}); });
+            Walk(schema.GetNamespaceElements(section.uri), [&](auto& item) {
+                section.elements.push_back({item.GetName(), {}, {}});
+            });
             for (Element& element : section.elements) {
                 Walk(schema.GetElementContent(section.uri, element.name), [&](auto& child) {
                     element.children.push_back(child.GetName());
@@ -124,8 +125,8 @@ void Validate(IXSchema& schema, const std::vector<Section>& sections) {
             validator->ValidateStartTag(section.uri.View(), element.name.View(),
                                         element.name.View(), list.Get(), at);
             for (const String& child : element.children) {
-                validator->ValidateStartTag(section.uri.View(), child.View(), child.View(),
-                                            nullptr, at);
+                validator->ValidateStartTag(section.uri.View(), child.View(), child.View(), nullptr,
+                                            at);
                 validator->ValidateEndTag();
             }
             validator->ValidateStartTag(u"", u"stranger", u"stranger", nullptr, at);

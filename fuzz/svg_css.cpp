@@ -23,8 +23,8 @@ namespace {
 
 const char16_t* const kElements[] = {u"", u"rect", u"circle", u"g", u"text"};
 const char16_t* const kClasses[] = {u"", u"warn", u"a", u"b"};
-const char16_t* const kProperties[] = {u"fill", u"stroke", u"stroke-width", u"font-family",
-                                       u"opacity", u"x"};
+const char16_t* const kProperties[] = {u"fill",        u"stroke",  u"stroke-width",
+                                       u"font-family", u"opacity", u"x"};
 
 void StyleSheet(std::u16string_view css) {
     SvgStyleSheet sheet;
@@ -57,7 +57,8 @@ void CheckBlock(std::u16string_view text) {
               declaration.valueBegin <= declaration.valueEnd &&
               declaration.valueEnd <= declaration.end && declaration.end <= text.size()))
             fuzz::Fail("a declaration lies outside its text", text, declaration.name);
-        if (declaration.name.empty() || declaration.name != SvgCssText::LowerAscii(declaration.name))
+        if (declaration.name.empty() ||
+            declaration.name != SvgCssText::LowerAscii(declaration.name))
             fuzz::Fail("a property name is empty or not in lower case", text, declaration.name);
         if (!block.Find(declaration.name))
             fuzz::Fail("a declared property is not found", text, declaration.name);

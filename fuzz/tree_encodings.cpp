@@ -67,8 +67,7 @@ using fuzztree::Node;
 const char16_t* const kMembers[] = {u"label", u"count", u"total", u"on", u"level", u"gain"};
 const char16_t* const kUris[] = {u"", u"urn:corekit:fuzz:tree", u"urn:other",
                                  u"http://www.w3.org/XML/1998/namespace"};
-const char16_t* const kSingleByte[] = {u"ISO-8859-1", u"windows-1252", u"ISO-8859-15",
-                                       u"US-ASCII"};
+const char16_t* const kSingleByte[] = {u"ISO-8859-1", u"windows-1252", u"ISO-8859-15", u"US-ASCII"};
 
 // Text from the input: UTF-8, or (to reach every code unit, unpaired
 // surrogates too) pairs of bytes.
@@ -136,8 +135,7 @@ bool SaveAndLoad(Node& root, const char16_t* encoding, std::u16string& loaded) {
         const auto input = platform::com::MemoryStream::Create(bytes);
         again->LoadFromStream(input.Get(), nullptr, 0);
     } catch (const ECoreException& error) {
-        fuzz::Fail("a saved tree does not load", fuzz::TextOf(bytes, true),
-                   error.GetMessageText());
+        fuzz::Fail("a saved tree does not load", fuzz::TextOf(bytes, true), error.GetMessageText());
     }
     loaded.clear();
     Describe(*again, loaded);
@@ -153,42 +151,42 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     while (input.remaining_bytes() > 0 && nodes.size() < 64) {
         Node* at = nodes[input.ConsumeIntegralInRange<std::size_t>(0, nodes.size() - 1)];
         switch (input.ConsumeIntegralInRange(0, 4)) {
-        case 0: {
-            Node* child = new Node;
-            at->content.Append(SmartPtr<XmlObject>(child));
-            nodes.push_back(child);
-            break;
-        }
-        case 1: {
-            XmlText* run = new XmlText;
-            run->text = ConsumeText(input);
-            at->content.Append(SmartPtr<XmlObject>(run));
-            break;
-        }
-        case 2: {
-            const char16_t* member = input.PickValueInArray(kMembers);
-            const std::u16string text = ConsumeText(input);
-            try {
-                at->SetValue(member, text);
-            } catch (const ECoreException&) {
-                // a text the member refuses
+            case 0: {
+                Node* child = new Node;
+                at->content.Append(SmartPtr<XmlObject>(child));
+                nodes.push_back(child);
+                break;
             }
-            break;
-        }
-        default: {
-            const std::u16string uri = input.PickValueInArray(kUris);
-            const std::u16string local = ConsumeText(input);
-            const std::u16string text = ConsumeText(input);
-            try {
-                if (uri.empty() && input.ConsumeBool())
-                    at->SetValue(local, text);  // "prefix:local" or plain
-                else
-                    at->SetValue(XmlAttributeName(uri, local), text);
-            } catch (const ECoreException&) {
-                // a name no fallback takes
+            case 1: {
+                XmlText* run = new XmlText;
+                run->text = ConsumeText(input);
+                at->content.Append(SmartPtr<XmlObject>(run));
+                break;
             }
-            break;
-        }
+            case 2: {
+                const char16_t* member = input.PickValueInArray(kMembers);
+                const std::u16string text = ConsumeText(input);
+                try {
+                    at->SetValue(member, text);
+                } catch (const ECoreException&) {
+                    // a text the member refuses
+                }
+                break;
+            }
+            default: {
+                const std::u16string uri = input.PickValueInArray(kUris);
+                const std::u16string local = ConsumeText(input);
+                const std::u16string text = ConsumeText(input);
+                try {
+                    if (uri.empty() && input.ConsumeBool())
+                        at->SetValue(local, text);  // "prefix:local" or plain
+                    else
+                        at->SetValue(XmlAttributeName(uri, local), text);
+                } catch (const ECoreException&) {
+                    // a name no fallback takes
+                }
+                break;
+            }
         }
     }
     root->SetParent(nullptr);
