@@ -86,7 +86,12 @@ function(corekit_add_namespace_module)
   set(name ${arg_NAME})
   add_library(${name} MODULE ${arg_SOURCES})
   target_link_libraries(${name} PRIVATE corekit::corekit)
-  target_link_options(${name} PRIVATE "LINKER:-z,defs" "LINKER:--enable-new-dtags")
+  target_link_options(${name} PRIVATE "LINKER:--enable-new-dtags")
+  # Not with clang's sanitizers: their runtime is the program's, and a
+  # module leaves its symbols to it.
+  if(NOT (CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND CMAKE_CXX_FLAGS MATCHES "-fsanitize="))
+    target_link_options(${name} PRIVATE "LINKER:-z,defs")
+  endif()
   set_target_properties(${name} PROPERTIES
     PREFIX "lib"
     SUFFIX ".so"

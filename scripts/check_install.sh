@@ -80,19 +80,23 @@ for binary in "$library" "$prefix"/bin/* "$libdir"/corekit/modules/*.so; do
 done
 "$prefix/bin/xmldoc" --version >/dev/null || fail "the installed xmldoc does not start"
 
-# Programs built against an instrumented library need the same runtime.
+# Programs built against an instrumented library need the same runtime, from
+# the compiler that built it (GCC's runtime is a library the shared library
+# needs, clang's one the program carries: both leave its symbols undefined).
 flags=""
-if readelf -d "$library" | grep -q 'NEEDED.*libasan'; then
+if nm -D --undefined-only "$library" | grep -q ' __asan_init'; then
   flags="-fsanitize=address,undefined"
-elif readelf -d "$library" | grep -q 'NEEDED.*libtsan'; then
+elif nm -D --undefined-only "$library" | grep -q ' __tsan_init'; then
   flags="-fsanitize=thread"
 fi
+cxx=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$build/CMakeCache.txt")
+cxx=${cxx:-c++}
 
 export PKG_CONFIG_PATH="$libdir/pkgconfig"
 pc_flags=$(pkg-config --cflags --libs corekit) || fail "pkg-config --cflags --libs corekit failed"
 pkg-config --static --libs corekit >/dev/null || fail "pkg-config --static --libs corekit failed"
 # shellcheck disable=SC2086
-c++ -std=c++20 $flags "$top/tests/install/static_smoke.cpp" -o "$work/pc_smoke" \
+"$cxx" -std=c++20 $flags "$top/tests/install/static_smoke.cpp" -o "$work/pc_smoke" \
   $pc_flags -Wl,-rpath,"$libdir" || fail "a program built with pkg-config's flags does not build"
 [ "$("$work/pc_smoke")" = "static: 3 items" ] || fail "the program built with pkg-config fails"
 
@@ -100,7 +104,7 @@ build_project() {
   name=$(basename "$1")
   echo "check_install: building $1 against the install"
   cmake -S "$1" -B "$work/build-$name" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-    -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_CXX_FLAGS="$flags" \
+    -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_CXX_FLAGS="$flags" \
     -DCMAKE_EXE_LINKER_FLAGS="$flags" -DCMAKE_MODULE_LINKER_FLAGS="$flags" \
     -DCMAKE_SHARED_LINKER_FLAGS="$flags" >"$work/configure-$name.log" ||
     { cat "$work/configure-$name.log" >&2; fail "$1 does not configure"; }

@@ -1,13 +1,14 @@
 #!/bin/sh
 # Installs the Debian packages corekit needs to build, test, benchmark and package
-# (dpkg-dev and file for the .deb's dependencies, binutils for readelf and nm).
+# (dpkg-dev and file for the .deb's dependencies, binutils for readelf and nm;
+# clang-14 and its runtimes for the asan preset and its fuzz targets).
 # Idempotent: packages already present are left alone, and apt is only
 # called when something is missing.
 set -eu
 
 packages="g++ cmake ninja-build pkg-config libxml2-dev libsqlite3-dev sqlite3
 libcurl4-openssl-dev zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev python3 curl
-binutils file dpkg-dev"
+binutils file dpkg-dev clang-14 libclang-rt-14-dev"
 
 missing=""
 for p in $packages; do

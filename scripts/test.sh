@@ -2,7 +2,9 @@
 # The whole test suite: every test under AddressSanitizer and
 # UndefinedBehaviorSanitizer, then a check that an install of that build is
 # complete and stands on its own (scripts/check_install.sh), then the
-# threaded tests under ThreadSanitizer.
+# threaded tests under ThreadSanitizer, then every fuzz target of the asan
+# build for a short while (FUZZ_SECONDS each, two at a time; longer runs:
+# docs/fuzzing.md).
 set -eu
 cd "$(dirname "$0")/.."
 # One test process per processor this process may use: each test runs in a
@@ -19,3 +21,4 @@ ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1
 cmake --preset tsan
 cmake --build --preset tsan
 ctest --preset tsan
+./scripts/fuzz.sh "${FUZZ_SECONDS:-20}"

@@ -25,7 +25,7 @@
 #include "services/Settings.h"
 #include "services/ThreadExecute.h"
 
-class COREKIT_API IdleWorkerThread : public ThreadExecute {
+class COREKIT_API IdleWorkerThread final : public ThreadExecute {
 public:
     // How long destruction waits for running bodies to end: a stop is seen
     // within a wake, so only a task that runs on holds it up that long.

@@ -188,8 +188,8 @@ TEST(DocumentNodes, TheDocumentElementsPrefixIsKept) {
         "<lx:page xmlns:lx=\"urn:corekit:test:nodes\"><lx:para/></lx:page>",
         // A captured element keeps its own names; an inner default
         // namespace stays with it.
-        "<q:page xmlns:q=\"urn:corekit:test:nodes\"><q:para/><other xmlns=\"urn:o\"><q:x/>"
-        "</other></q:page>",
+        ("<q:page xmlns:q=\"urn:corekit:test:nodes\"><q:para/><other xmlns=\"urn:o\"><q:x/>"
+         "</other></q:page>"),
     };
     for (const char* document : documents) {
         SmartPtr<Page> page(new Page);

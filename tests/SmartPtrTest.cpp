@@ -76,7 +76,8 @@ TEST_F(SmartPtrTest, HoldsAndReleasesEachKindOfCountedObject) {
 
 TEST_F(SmartPtrTest, AssignmentOrderKeepsSelfAssignmentAlive) {
     SmartPtr<Counted> p(new Counted(1));
-    p = p;
+    const SmartPtr<Counted>& same = p;  // a self-assignment the compiler does not see as such
+    p = same;
     p = p.Get();
     EXPECT_TRUE(destroyed.empty());
     EXPECT_EQ(p->GetRefCount(), 1);

@@ -17,11 +17,18 @@ using System::String;
 
 namespace {
 
+bool IsDwordData(const String& data) {
+    const std::u16string_view text = data.View();
+    return text.size() > 2 && text[0] == u'0' && text[1] == u'x';
+}
+
+}  // namespace
+
 // A settings file that is valid UTF-8 is read as UTF-8, without a
 // byte-order mark at its start; any other keeps one character per byte,
 // the form files in a single-byte code page need. `singleByte` holds one
 // unit per byte of the file.
-String DecodeFileText(const String& singleByte) {
+String SettingsWriter::DecodeFileText(const String& singleByte) {
     const std::u16string_view units = singleByte.View();
     if (std::all_of(units.begin(), units.end(), [](char16_t unit) { return unit < 0x80; }))
         return singleByte;
@@ -33,13 +40,6 @@ String DecodeFileText(const String& singleByte) {
         decoded.erase(0, 1);
     return String(std::move(decoded));
 }
-
-bool IsDwordData(const String& data) {
-    const std::u16string_view text = data.View();
-    return text.size() > 2 && text[0] == u'0' && text[1] == u'x';
-}
-
-}  // namespace
 
 SettingsWriter::SettingsMap SettingsWriter::Parse(const String& text) {
     SettingsMap settings;

@@ -27,6 +27,10 @@ public:
     // written. Each failure is one "Error: " line.
     int Run(const System::String& path);
 
+    // The text of a settings file read one unit per byte: as UTF-8 when it
+    // is valid UTF-8 (without a byte-order mark), else as it is.
+    static System::String DecodeFileText(const System::String& singleByte);
+
     // The settings of a file's text, complete before anything is written.
     // Raises IndexOutOfBoundsException for a line starting with '='.
     static SettingsMap Parse(const System::String& text);

@@ -202,7 +202,8 @@ std::vector<System::String> ModuleRegistrations::Uris() {
         ReadFiles();
     std::vector<System::String> uris;
     for (const Map* map : {&program_, &registry_, &files_}) {
-        for (const auto& [uri, path] : *map) {
+        for (const auto& entry : *map) {
+            const auto& uri = entry.first;
             const bool known = std::any_of(uris.begin(), uris.end(), [&](const auto& known) {
                 return known.View() == std::u16string_view(uri);
             });
