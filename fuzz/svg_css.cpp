@@ -18,6 +18,7 @@
 #include "namespaces/drawing/SvgDeclarationBlock.h"
 #include "namespaces/drawing/SvgStyleDeclarations.h"
 #include "namespaces/drawing/SvgStyleSheet.h"
+#include "services/ECoreException.h"
 
 namespace {
 
@@ -77,8 +78,14 @@ void StyleAttribute(std::u16string_view text, std::uint8_t edit) {
     } else {
         // A value of one plain word, which every reader takes as it is.
         const std::u16string value = u"v" + std::u16string(1, u'a' + (edit >> 3) % 26);
-        style.SetProperty(property, value, (edit & 0x40) != 0);
-        expected[property] = value;
+        try {
+            style.SetProperty(property, value, (edit & 0x40) != 0);
+            expected[property] = value;
+        } catch (const ECoreException&) {
+            // Refused: nothing may have changed.
+            if (style.GetText() != text)
+                fuzz::Fail("a refused edit changed the text", text, style.GetText());
+        }
     }
     CheckBlock(style.GetText());
     const auto after = Counting(style);

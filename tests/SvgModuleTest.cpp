@@ -463,6 +463,14 @@ TEST(SvgModule, ChangingOneStylePropertyLeavesTheRestAsWritten) {
         {u"{{bad; stroke: blue", u"fill", u"green", false, u"{{bad; stroke: blue;fill:green",
          u"green"},
         {u"stroke: blue;  ", u"fill", u"green", false, u"stroke: blue;  fill:green", u"green"},
+        // Text that ends inside a string, a comment or a url( would swallow
+        // it: it comes first, and the text stays as written.
+        {u"stroke: 'open; x:y", u"fill", u"green", false, u"fill:green;stroke: 'open; x:y",
+         u"green"},
+        {u"stroke: url(#a; x:y", u"fill", u"green", false, u"fill:green;stroke: url(#a; x:y",
+         u"green"},
+        {u"stroke: blue /* open", u"fill", u"green", false, u"fill:green;stroke: blue /* open",
+         u"green"},
         {u"", u"fill", u"green", false, u"fill:green", u"green"},
         {u"fill:red; stroke:blue", u"FILL", nullptr, false, u" stroke:blue", u"black"},
         {u"stroke:blue; fill:red", u"fill", nullptr, false, u"stroke:blue;", u"black"},

@@ -191,8 +191,8 @@ TEST(TypedAttribute, FloatingPointTextsReadAsTheCLibraryReadsThem) {
         "0.00000000000000000000001", "1.0000000001", "1.00000000001", "12345678901234567890",
         "0.1234567890123456789",
         // longer than the quick road's buffer
-        "0.00000000000000000000000000000000000000000000000000000000000000"
-        "0000000000000000000000012345",
+        ("0.00000000000000000000000000000000000000000000000000000000000000"
+         "0000000000000000000000012345"),
         "3.4028235e38", "1.17549435e-38"};
     std::vector<std::string> all(std::begin(texts), std::end(texts));
     // And decimals of every length and every position of the point.

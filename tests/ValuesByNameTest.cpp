@@ -29,7 +29,6 @@ namespace {
 using Text = std::optional<std::u16string>;
 
 constexpr const char16_t* kSvgUri = u"http://www.w3.org/2000/svg";
-constexpr const char16_t* kXlinkUri = u"http://www.w3.org/1999/xlink";
 constexpr const char16_t* kEditorUri = u"urn:editor";
 
 // Written as a save writes it (attribute order, quotes), so that the

@@ -22,6 +22,7 @@
 
 #include "namespaces/drawing/SvgCssText.h"
 #include "namespaces/drawing/SvgDeclarationBlock.h"
+#include "services/CoreError.h"
 #include "xml/model/Attribute.h"
 #include "xml/model/AttributeClassTypeInfo.h"
 #include "xml/model/TXmlAttribute.h"
@@ -57,7 +58,9 @@ public:
     // Gives `property` the value `value` (CSS text of one value): the
     // declaration that counts for it takes the new value in its place and
     // the property's other declarations go; a property not declared is
-    // added at the end. Sets the member.
+    // added at the end (at the start when the text ends inside a string,
+    // comment or bracket still open, which would swallow it). Raises when
+    // `value` cannot be declared either way. Sets the member.
     void SetProperty(std::u16string_view property, std::u16string_view value,
                      bool important = false);
     // Removes every declaration of `property`; false when there was none.
@@ -91,6 +94,35 @@ inline bool HasUpperAscii(std::u16string_view text) {
 inline void Erase(std::u16string& text, const SvgDeclarationBlock::Declaration& declaration) {
     const bool separated = declaration.end < text.size() && text[declaration.end] == u';';
     text.erase(declaration.begin, declaration.end + (separated ? 1 : 0) - declaration.begin);
+}
+
+// True when `text` declares what `before` declares, unchanged and in the
+// same order, and declares `name` in what it adds: after them when
+// `!first`, before them when `first`.
+inline bool AddsDeclaration(const SvgDeclarationBlock& before, std::u16string_view text,
+                            std::u16string_view name, bool first) {
+    const SvgDeclarationBlock after(text);
+    const std::vector<SvgDeclarationBlock::Declaration>& old = before.GetDeclarations();
+    const std::vector<SvgDeclarationBlock::Declaration>& now = after.GetDeclarations();
+    if (now.size() <= old.size())
+        return false;
+    const std::size_t added = now.size() - old.size();
+    const std::size_t kept = first ? added : 0;
+    for (std::size_t i = 0; i < old.size(); ++i) {
+        const SvgDeclarationBlock::Declaration& was = old[i];
+        const SvgDeclarationBlock::Declaration& is = now[kept + i];
+        if (is.name != was.name || is.value != was.value || is.important != was.important)
+            return false;
+    }
+    const auto from = now.begin() + static_cast<std::ptrdiff_t>(first ? 0 : old.size());
+    return std::any_of(from, from + static_cast<std::ptrdiff_t>(added),
+                       [&](const SvgDeclarationBlock::Declaration& d) { return d.name == name; });
+}
+
+[[noreturn]] inline void RaiseCannotDeclare(std::u16string_view property,
+                                            std::u16string_view text) {
+    RaiseCoreError(u"Property '%s' cannot be added to the style '%s'.", std::u16string(property),
+                   std::u16string(text));
 }
 
 }  // namespace SvgStyleText
@@ -161,11 +193,23 @@ inline void SvgStyleDeclarations::SetProperty(std::u16string_view property,
     const SvgDeclarationBlock& block = Parsed();
     const Declaration* kept = block.Find(name);
     if (!kept) {
+        // Appended, as a person would add it. When the text ends inside
+        // something still open (a string, a comment, "url(" or another
+        // bracket), appended text would become part of it and the property
+        // would not be declared, so it goes in front instead: the text as
+        // written stays as it was either way.
         std::u16string text = text_;
         const std::u16string_view used = SvgCssText::Trim(text);
         if (!used.empty() && used.back() != u';')
             text.insert(static_cast<std::size_t>(used.data() - text.data()) + used.size(), u";");
         text.append(property).append(u":").append(written);
+        if (SvgStyleText::AddsDeclaration(block, text, name, false)) {
+            Assign(std::move(text));
+            return;
+        }
+        text.assign(property).append(u":").append(written).append(u";").append(text_);
+        if (!SvgStyleText::AddsDeclaration(block, text, name, true))
+            SvgStyleText::RaiseCannotDeclare(property, text_);
         Assign(std::move(text));
         return;
     }
