@@ -233,6 +233,14 @@ TEST_F(XmlDocTool, EachFailureIsOneLineThatNamesTheReason) {
     const std::string binary = dir.Write("image.svg", std::string("\x89PNG\r\n\x1A\n\0\0", 10));
     const std::string latin = dir.Write(
         "latin.svg", "<svg xmlns='http://www.w3.org/2000/svg'><text>caf\xE9</text></svg>");
+    const std::string shiftJis = dir.Write("sjis.svg",
+                                           "<?xml version='1.0' encoding='Shift_JIS'?>\n<svg "
+                                           "xmlns='http://www.w3.org/2000/svg'><text>ab\xFF\xFF"
+                                           "cd</text><rect/></svg>");
+    const std::string undeclared =
+        dir.Write("euc.svg",
+                  "<svg xmlns='http://www.w3.org/2000/svg'><text>ab\xFF\xFF"
+                  "cd</text></svg>");
     const std::string broken =
         dir.Write("broken.svg", "<svg xmlns='http://www.w3.org/2000/svg'>\n<g>\n</svg>\n");
     const std::string twoBindings =
@@ -257,6 +265,15 @@ TEST_F(XmlDocTool, EachFailureIsOneLineThatNamesTheReason) {
          latin +
              ":1:50: error: Input is not proper UTF-8, indicate encoding ! Bytes: 0xE9 0x3C 0x2F "
              "0x74\n"},
+        // The decoder stops at the bad bytes; the document is not cut there.
+        {{shiftJis},
+         shiftJis +
+             ":2:47: error: The input is not valid Shift_JIS. Input conversion failed due to "
+             "input error, bytes 0xFF 0xFF 0x63 0x64.\n"},
+        {{"--encoding", "EUC-JP", undeclared},
+         undeclared +
+             ":1:47: error: The input is not valid EUC-JP. Input conversion failed due to input "
+             "error, bytes 0xFF 0xFF 0x63 0x64.\n"},
         {{dir.File("folder.svg")}, "error: '" + dir.File("folder.svg") + "' is a directory.\n"},
         {{"file://server/icon.svg"},
          "error: Malformed file URL 'file://server/icon.svg': it names another host.\n"},

@@ -379,6 +379,61 @@ TEST(SaxReaderSafety, HostileDocumentsStayBounded) {
     }
 }
 
+// libxml2's decoders stop the parse at a byte they cannot read without
+// calling back: the parse must fail there, not end as a shorter document.
+TEST(SaxReader, UndecodableBytesInALegacyEncodingFailTheParse) {
+    struct Case {
+        const char* encoding;
+        bool declared;           // else given as the charset property
+        std::size_t textBefore;  // bytes of text before the bad ones
+    } cases[] = {
+        {"Shift_JIS", true, 2},
+        {"EUC-JP", true, 2},
+        {"ISO-2022-JP", true, 2},
+        {"GB2312", true, 2},
+        {"Shift_JIS", false, 2},
+        {"EUC-JP", false, 2},
+        {"ISO-2022-JP", false, 2},
+        {"GB2312", false, 2},
+        // Past the first block the reader feeds, where the push parser
+        // returns at once instead of at the end.
+        {"Shift_JIS", true, 200000},
+        {"GB2312", false, 200000},
+    };
+    for (const auto& c : cases) {
+        const std::string name = std::string(c.encoding) + (c.declared ? " declared" : " given") +
+                                 " after " + std::to_string(c.textBefore);
+        std::string bytes =
+            c.declared ? "<?xml version='1.0' encoding='" + std::string(c.encoding) + "'?>\n"
+                       : "\n";
+        bytes += "<a><b>" + std::string(c.textBefore, 'x') +
+                 "\xFF\xFF"
+                 "cd</b><c/></a>";
+        ReaderRig rig;
+        if (!c.declared) {
+            ASSERT_EQ(rig.reader->putProperty(kPropertyCharset, platform::ToUtf16(c.encoding)),
+                      S_OK);
+        }
+        auto stream = MemoryStream::Create(bytes);
+        EXPECT_EQ(rig.reader->parse(stream.Get()), platform::com::XML_E_ENCODING) << name;
+        const Diagnostic* fatal = rig.errors->Fatal();
+        ASSERT_NE(fatal, nullptr) << name;
+        EXPECT_EQ(fatal->line, 2) << name;
+        // In the run of text that holds the bad bytes, not past them.
+        EXPECT_GE(fatal->column, 7) << name;
+        EXPECT_LE(fatal->column, 7 + static_cast<int>(c.textBefore)) << name;
+        EXPECT_EQ(
+            fatal->message.rfind("The input is not valid " + std::string(c.encoding) + ".", 0), 0u)
+            << name << ": " << fatal->message;
+        EXPECT_NE(fatal->message.find("0xFF 0xFF"), std::string::npos) << fatal->message;
+        // Nothing after the bad bytes is reported, nor the end of the document.
+        for (const std::string& event : rig.content->events) {
+            EXPECT_EQ(event.find("}c c"), std::string::npos) << name;
+            EXPECT_NE(event, "endDocument") << name;
+        }
+    }
+}
+
 TEST(SaxReaderSafety, ExternalEntityIsReportedAsSkipped) {
     TempDir dir;
     const auto secret = dir.Write("secret.txt", "TOPSECRET");
