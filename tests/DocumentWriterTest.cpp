@@ -558,7 +558,8 @@ TEST(DocumentWriter, SaveToFileReplacesTheFile) {
 
 // A failed save leaves every file as it was and nothing new behind.
 TEST(DocumentWriter, AFailedSaveToFileLeavesTheOldFile) {
-    const std::u16string unwritable = u"The text contains a character that XML cannot represent.";
+    const std::u16string unwritable =
+        u"The text contains U+0001, a character that XML cannot represent.";
     ComPtr<platform::com::IStream> holder;
     const struct {
         const char* name;
@@ -633,6 +634,48 @@ TEST(DocumentWriter, ComponentErrorsOfASaveBecomeCoreErrorsWithTheirText) {
         EXPECT_EQ(ErrorOf([&] { doc->SaveToStream(c.stream.Get(), c.encoding, 0); }), c.expected)
             << c.name;
     }
+}
+
+// A value set through the API with a character XML cannot carry fails the
+// save with an error naming it, whatever the target and the encoding: no
+// text that would not load again, no U+FFFD in its place.
+TEST(DocumentWriter, ACharacterXmlCannotCarryFailsTheSaveNamingIt) {
+    const struct {
+        const char* name;
+        std::function<void(Doc&)> set;
+        const char16_t* named;
+    } cases[] = {
+        {"text", [](Doc& doc) { Text(Labelled(doc.items, u"a")->content, u"x\xD800y"); },
+         u"U+D800"},
+        {"attribute", [](Doc& doc) { Labelled(doc.items, u"a\xDC00"); }, u"U+DC00"},
+        {"attribute at its end", [](Doc& doc) { doc.kind.SetValue(u"k\xDBFF"); }, u"U+DBFF"},
+        {"kept attribute",
+         [](Doc& doc) {
+             Labelled(doc.items, u"a")->others.Add({u"", u"o", u"o", u"\xD801"});
+         },
+         u"U+D801"},
+        {"control character", [](Doc& doc) { Text(Labelled(doc.items, u"a")->content, u"\x01"); },
+         u"U+0001"},
+    };
+    for (const auto& c : cases) {
+        SmartPtr<Doc> doc = new Doc;
+        c.set(*doc);
+        const std::u16string expected = u"The text contains " + std::u16string(c.named) +
+                                        u", a character that XML cannot "
+                                        u"represent.";
+        EXPECT_EQ(ErrorOf([&] { SaveToString(*doc); }), expected) << c.name;
+        for (const char16_t* encoding : {u"UTF-8", u"UTF-16", u"ISO-8859-1"}) {
+            const auto stream = platform::com::MemoryStream::Create();
+            EXPECT_EQ(ErrorOf([&] { doc->SaveToStream(stream.Get(), encoding, 0); }), expected)
+                << c.name;
+            EXPECT_EQ(stream->Contents().find("\xEF\xBF\xBD"), std::string::npos) << c.name;
+        }
+    }
+    // A pair is one character, written as it is.
+    SmartPtr<Doc> doc = new Doc;
+    Text(Labelled(doc->items, u"\U0001F600")->content, u"\U0001F600");
+    EXPECT_EQ(SaveToString(*doc),
+              Element(u"", u"<w:item label=\"\U0001F600\">\U0001F600</w:item>"));
 }
 
 TEST(DocumentWriter, AFailingReplayIsReportedWithTheReadersPosition) {

@@ -49,19 +49,61 @@ bool IsDeclaration(std::u16string_view qName) {
     return qName == u"xmlns" || qName.substr(0, 6) == u"xmlns:";
 }
 
-// Whether XML 1.0 can carry every character of the text.
-bool IsXmlText(std::u16string_view text) {
-    for (const char16_t c : text) {
-        if ((c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') || c >= 0xFFFE)
-            return false;
-    }
-    return true;
+bool IsHighSurrogate(char16_t c) {
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+bool IsLowSurrogate(char16_t c) {
+    return c >= 0xDC00 && c <= 0xDFFF;
 }
 
-HResult RefuseInvalidCharacter() {
-    com::SetErrorInfo(com::XML_E_INVALID_CHAR,
-                      u"The text contains a character that XML cannot represent.");
+// Where the text holds the first character XML 1.0 cannot carry: a C0
+// control other than tab, line feed and carriage return, U+FFFE, U+FFFF, or
+// half of a surrogate pair without the other half (which no encoding can
+// write: UTF-8 would turn it into U+FFFD, UTF-16 output would not read).
+// A pair is never split between two events. npos when there is none.
+std::size_t FindInvalidCharacter(std::u16string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c >= 0x20 && c < 0xD800)
+            continue;
+        if (c < 0x20) {
+            if (c != u'\t' && c != u'\n' && c != u'\r')
+                return i;
+        } else if (IsHighSurrogate(c)) {
+            if (i + 1 == text.size() || !IsLowSurrogate(text[i + 1]))
+                return i;
+            ++i;
+        } else if (IsLowSurrogate(c) || c >= 0xFFFE) {
+            return i;
+        }
+    }
+    return std::u16string_view::npos;
+}
+
+bool IsXmlText(std::u16string_view text) {
+    return FindInvalidCharacter(text) == std::u16string_view::npos;
+}
+
+std::u16string CodePointName(char32_t c) {
+    static constexpr char16_t kHex[] = u"0123456789ABCDEF";
+    std::u16string name = u"U+";
+    const int digits = c > 0xFFFF ? (c > 0xFFFFF ? 6 : 5) : 4;
+    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
+        name.push_back(kHex[(c >> shift) & 0xF]);
+    return name;
+}
+
+// Fails an event whose text holds a character XML cannot carry, naming it.
+HResult RefuseInvalidCharacter(char16_t c) {
+    com::SetErrorInfo(com::XML_E_INVALID_CHAR, u"The text contains " + CodePointName(c) +
+                                                   u", a character that XML cannot represent.");
     return com::XML_E_INVALID_CHAR;
+}
+
+// S_OK when XML can carry every character of the text, else the refusal.
+HResult CheckXmlText(std::u16string_view text) {
+    const std::size_t at = FindInvalidCharacter(text);
+    return at == std::u16string_view::npos ? S_OK : RefuseInvalidCharacter(text[at]);
 }
 
 HResult RefuseArgument(std::u16string_view why) {
@@ -406,8 +448,13 @@ HResult XmlWriter::Escape(std::u16string_view text, bool attribute) {
     const std::uint8_t context = attribute ? kInAttribute : kInText;
     for (std::size_t i = 0; i < n; ++i) {
         const char16_t c = text[i];
-        if (c < 0x80 ? (kNotAsTheyAre[c] & context) == 0 : c < 0xFFFE)
+        if (c < 0x80 ? (kNotAsTheyAre[c] & context) == 0
+                     : c < 0xD800 || (c >= 0xE000 && c < 0xFFFE))
             continue;
+        if (IsHighSurrogate(c) && i + 1 < n && IsLowSurrogate(text[i + 1])) {
+            ++i;
+            continue;
+        }
         text_.append(text.substr(run, i - run));
         run = i + 1;
         switch (c) {
@@ -433,9 +480,7 @@ HResult XmlWriter::Escape(std::u16string_view text, bool attribute) {
                 text_.append(u"&#13;");
                 break;
             default:
-                com::SetErrorInfo(com::XML_E_INVALID_CHAR,
-                                  u"The text contains a character that XML cannot represent.");
-                return com::XML_E_INVALID_CHAR;
+                return RefuseInvalidCharacter(c);
         }
     }
     text_.append(text.substr(run));
@@ -443,6 +488,8 @@ HResult XmlWriter::Escape(std::u16string_view text, bool attribute) {
 }
 
 HResult XmlWriter::WriteAttribute(std::u16string_view qName, std::u16string_view value) {
+    if (const HResult hr = CheckXmlText(qName); Failed(hr))
+        return hr;
     text_.push_back(u' ');
     text_.append(qName);
     text_.append(u"=\"");
@@ -525,6 +572,8 @@ HResult XmlWriter::startElement(std::u16string_view uri, std::u16string_view loc
     const std::u16string_view name = qName.empty() ? localName : qName;
     if (name.empty())
         return E_INVALIDARG;
+    if (const HResult hr = CheckXmlText(name); Failed(hr))
+        return hr;
     BeginMarkup();
     if (levels_.empty())
         elementWritten_ = true;
@@ -605,6 +654,8 @@ HResult XmlWriter::characters(std::u16string_view text) {
     if (target_ == Target::kDocument) {
         if (!building_ || current_ == reinterpret_cast<xmlNodePtr>(building_))
             return S_OK;
+        if (const HResult hr = CheckXmlText(text); Failed(hr))
+            return hr;
         const std::string utf8 = ToUtf8(text);
         xmlNodePtr node = xmlNewDocTextLen(building_, Chars(utf8), static_cast<int>(utf8.size()));
         if (!node)
@@ -635,6 +686,10 @@ HResult XmlWriter::processingInstruction(std::u16string_view target, std::u16str
         return E_INVALIDARG;
     if (inCData_ || inDocumentType_)
         return E_UNEXPECTED;
+    if (const HResult hr = CheckXmlText(target); Failed(hr))
+        return hr;
+    if (const HResult hr = CheckXmlText(data); Failed(hr))
+        return hr;
     if (target_ == Target::kDocument) {
         if (!building_)
             return E_UNEXPECTED;
@@ -669,8 +724,8 @@ HResult XmlWriter::comment(std::u16string_view text) {
         return E_UNEXPECTED;
     if (text.find(u"--") != std::u16string_view::npos || (!text.empty() && text.back() == u'-'))
         return RefuseArgument(u"A comment cannot contain \"--\" or end with \"-\".");
-    if (!IsXmlText(text))
-        return RefuseInvalidCharacter();
+    if (const HResult hr = CheckXmlText(text); Failed(hr))
+        return hr;
     if (target_ == Target::kDocument) {
         if (!building_)
             return E_UNEXPECTED;
@@ -714,8 +769,8 @@ HResult XmlWriter::startCDATA() {
 }
 
 HResult XmlWriter::WriteCData(std::u16string_view text) {
-    if (!IsXmlText(text))
-        return RefuseInvalidCharacter();
+    if (const HResult hr = CheckXmlText(text); Failed(hr))
+        return hr;
     if (target_ == Target::kDocument) {
         const std::string utf8 = ToUtf8(text);
         if (cdataNode_) {
@@ -815,8 +870,8 @@ HResult XmlWriter::endDTD() {
     if (target_ == Target::kDocument)
         return BuildDocumentType();
     if (documentType_.hasSubset) {
-        if (!IsXmlText(documentType_.subset))
-            return RefuseInvalidCharacter();
+        if (const HResult hr = CheckXmlText(documentType_.subset); Failed(hr))
+            return hr;
         xmlDocPtr parsed = ParseDocumentType(documentType_.name, documentType_.subset);
         if (!parsed)
             return RefuseArgument(u"The internal subset does not read as declarations.");
@@ -835,8 +890,8 @@ HResult XmlWriter::endDTD() {
 HResult XmlWriter::BuildDocumentType() {
     xmlDtdPtr dtd = nullptr;
     if (documentType_.hasSubset) {
-        if (!IsXmlText(documentType_.subset))
-            return RefuseInvalidCharacter();
+        if (const HResult hr = CheckXmlText(documentType_.subset); Failed(hr))
+            return hr;
         xmlDocPtr parsed = ParseDocumentType(documentType_.name, documentType_.subset);
         if (!parsed)
             return RefuseArgument(u"The internal subset does not read as declarations.");
@@ -867,8 +922,23 @@ HResult XmlWriter::BuildStartElement(std::u16string_view uri, std::u16string_vie
     const std::u16string_view name = qName.empty() ? localName : qName;
     if (name.empty())
         return E_INVALIDARG;
+    if (const HResult hr = CheckXmlText(name); Failed(hr))
+        return hr;
     if (current_ == reinterpret_cast<xmlNodePtr>(building_) && xmlDocGetRootElement(building_)) {
         return E_UNEXPECTED;  // a second document element
+    }
+    // A refused attribute leaves the tree without the element.
+    std::int32_t count = 0;
+    if (attributes && Failed(attributes->getLength(&count)))
+        return E_INVALIDARG;
+    for (std::int32_t i = 0; i < count; ++i) {
+        std::u16string_view q, v;
+        if (Failed(attributes->getQName(i, &q)) || Failed(attributes->getValue(i, &v)))
+            return E_INVALIDARG;
+        if (const HResult hr = CheckXmlText(q); Failed(hr))
+            return hr;
+        if (const HResult hr = CheckXmlText(v); Failed(hr))
+            return hr;
     }
     const std::string local = ToUtf8(localName.empty() ? LocalOf(name) : localName);
     xmlNodePtr node = xmlNewDocNode(building_, nullptr, Chars(local), nullptr);
@@ -885,14 +955,11 @@ HResult XmlWriter::BuildStartElement(std::u16string_view uri, std::u16string_vie
         declare(prefix, href);
     pendingPrefixes_.clear();
 
-    std::int32_t count = 0;
-    if (attributes && Failed(attributes->getLength(&count)))
-        return E_INVALIDARG;
     for (std::int32_t i = 0; i < count; ++i) {
         std::u16string_view q, v;
-        if (Failed(attributes->getQName(i, &q)) || Failed(attributes->getValue(i, &v))) {
-            return E_INVALIDARG;
-        }
+        attributes->getQName(i, &q);
+        attributes->getValue(i, &v);
+
         if (IsDeclaration(q))
             declare(q.size() > 6 ? q.substr(6) : std::u16string_view(), v);
     }

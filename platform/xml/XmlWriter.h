@@ -10,8 +10,10 @@
 // Markup: elements without content are written as <a/>; text escapes & < >
 // and carriage returns; attribute values also escape " and tab/line breaks.
 // Characters that XML 1.0 cannot carry (C0 controls other than tab, line
-// feed and carriage return; U+FFFE, U+FFFF) fail the event with
-// XML_E_INVALID_CHAR. Indentation puts each element on its own line,
+// feed and carriage return; U+FFFE, U+FFFF; half of a surrogate pair
+// without the other) fail the event with XML_E_INVALID_CHAR and an error
+// description that names the character, wherever they stand: text,
+// attribute values, names, comments, processing instructions. Indentation puts each element on its own line,
 // indented by two spaces per level, except inside elements that hold text.
 // The declaration is <?xml version="1.0" encoding="NAME"?> and a line feed.
 //

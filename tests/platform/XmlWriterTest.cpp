@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "XmlTestSupport.h"
+#include "platform/com/ComError.h"
 #include "platform/com/FileStream.h"
 #include "platform/com/MemoryStream.h"
 #include "platform/xml/DomInterfaces.h"
@@ -217,6 +218,101 @@ TEST(XmlWriter, RejectsWhatXmlCannotCarry) {
     EXPECT_EQ(rig.handler->processingInstruction(u"p", u"a?>b"), E_INVALIDARG);
     EXPECT_EQ(rig.handler->endElement(u"", u"a", u"a"), S_OK);
     EXPECT_EQ(rig.handler->endElement(u"", u"a", u"a"), E_UNEXPECTED);
+}
+
+// Half of a surrogate pair is a character no output can carry: UTF-8 would
+// write U+FFFD in its place, UTF-16 text would not load again. Every place
+// of a document refuses it, into text, a stream or a DOM document, and the
+// description names it.
+TEST(XmlWriter, RefusesHalfASurrogatePairWhereverItStands) {
+    enum class Target { kText, kStream, kDocument };
+    using Step = std::function<HResult(WriterRig&, std::u16string_view)>;
+    const struct {
+        const char* place;
+        Step step;
+    } places[] = {
+        {"text", [](WriterRig& r, auto bad) { return r.handler->characters(bad); }},
+        {"attribute value",
+         [](WriterRig& r, auto bad) {
+             r.attributes->clear();
+             r.attributes->addAttribute(u"", u"v", u"v", u"", std::u16string(bad));
+             return r.handler->startElement(u"", u"e", u"e", r.readable.Get());
+         }},
+        {"attribute name",
+         [](WriterRig& r, auto bad) {
+             const std::u16string name = u"v" + std::u16string(bad);
+             r.attributes->clear();
+             r.attributes->addAttribute(u"", name, name, u"", u"1");
+             return r.handler->startElement(u"", u"e", u"e", r.readable.Get());
+         }},
+        {"element name",
+         [](WriterRig& r, auto bad) {
+             const std::u16string name = u"e" + std::u16string(bad);
+             r.attributes->clear();
+             return r.handler->startElement(u"", name, name, r.readable.Get());
+         }},
+        {"processing instruction",
+         [](WriterRig& r, auto bad) { return r.handler->processingInstruction(u"p", bad); }},
+        {"comment",
+         [](WriterRig& r, auto bad) {
+             ComPtr<ISAXLexicalHandler> lexical;
+             r.writer.As(lexical);
+             return lexical->comment(bad);
+         }},
+        {"CDATA section",
+         [](WriterRig& r, auto bad) {
+             ComPtr<ISAXLexicalHandler> lexical;
+             r.writer.As(lexical);
+             lexical->startCDATA();
+             return r.handler->characters(bad);
+         }},
+    };
+    const struct {
+        std::u16string text;
+        const char16_t* named;
+    } halves[] = {
+        {u"a\xD800", u"U+D800"},  // a high half at the end
+        {u"\xDBFF"
+         u"b",
+         u"U+DBFF"},  // a high half before another character
+        {u"a\xDC00"
+         u"b",
+         u"U+DC00"},                         // a low half alone
+        {u"\xD800\xD800\xDC00", u"U+D800"},  // two high halves, one paired
+    };
+    for (const Target target : {Target::kText, Target::kStream, Target::kDocument}) {
+        for (const auto& place : places) {
+            for (const auto& half : halves) {
+                const std::string name = std::string(place.place) + " " + U8(half.named) + " to " +
+                                         std::to_string(static_cast<int>(target));
+                WriterRig rig;
+                const auto stream = MemoryStream::Create();
+                auto document = Create<IXMLDOMDocument>(kClsidFreeThreadedDomDocument40);
+                if (target == Target::kStream)
+                    rig.writer->putOutput(stream.Get());
+                if (target == Target::kDocument)
+                    rig.writer->putOutput(document.Get());
+                rig.handler->startDocument();
+                rig.attributes->clear();
+                rig.handler->startElement(u"", u"r", u"r", rig.readable.Get());
+                EXPECT_EQ(place.step(rig, half.text), platform::com::XML_E_INVALID_CHAR) << name;
+                const auto why = platform::com::TakeErrorInfo(platform::com::XML_E_INVALID_CHAR);
+                ASSERT_TRUE(why.has_value()) << name;
+                EXPECT_EQ(*why, u"The text contains " + std::u16string(half.named) +
+                                    u", a character that XML cannot represent.")
+                    << name;
+            }
+        }
+    }
+    // A whole pair is a character like any other, in every place.
+    for (const auto& place : places) {
+        WriterRig rig;
+        rig.writer->putOmitXMLDeclaration(true);
+        rig.handler->startDocument();
+        rig.attributes->clear();
+        rig.handler->startElement(u"", u"r", u"r", rig.readable.Get());
+        EXPECT_EQ(place.step(rig, u"\U0001F600"), S_OK) << place.place;
+    }
 }
 
 TEST(XmlWriter, ReplaysAParsedDocument) {
