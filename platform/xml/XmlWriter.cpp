@@ -106,6 +106,21 @@ HResult CheckXmlText(std::u16string_view text) {
     return at == std::u16string_view::npos ? S_OK : RefuseInvalidCharacter(text[at]);
 }
 
+// What a DOM document under construction refuses: half of a surrogate
+// pair, which the tree's UTF-8 would turn into U+FFFD. Other characters
+// XML cannot carry are refused when the tree is written out.
+HResult CheckTreeText(std::u16string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c < 0xD800 || c > 0xDFFF)
+            continue;
+        if (!IsHighSurrogate(c) || i + 1 == text.size() || !IsLowSurrogate(text[i + 1]))
+            return RefuseInvalidCharacter(c);
+        ++i;
+    }
+    return S_OK;
+}
+
 HResult RefuseArgument(std::u16string_view why) {
     com::SetErrorInfo(E_INVALIDARG, std::u16string(why));
     return E_INVALIDARG;
@@ -654,7 +669,7 @@ HResult XmlWriter::characters(std::u16string_view text) {
     if (target_ == Target::kDocument) {
         if (!building_ || current_ == reinterpret_cast<xmlNodePtr>(building_))
             return S_OK;
-        if (const HResult hr = CheckXmlText(text); Failed(hr))
+        if (const HResult hr = CheckTreeText(text); Failed(hr))
             return hr;
         const std::string utf8 = ToUtf8(text);
         xmlNodePtr node = xmlNewDocTextLen(building_, Chars(utf8), static_cast<int>(utf8.size()));
@@ -686,9 +701,10 @@ HResult XmlWriter::processingInstruction(std::u16string_view target, std::u16str
         return E_INVALIDARG;
     if (inCData_ || inDocumentType_)
         return E_UNEXPECTED;
-    if (const HResult hr = CheckXmlText(target); Failed(hr))
+    const auto check = target_ == Target::kDocument ? CheckTreeText : CheckXmlText;
+    if (const HResult hr = check(target); Failed(hr))
         return hr;
-    if (const HResult hr = CheckXmlText(data); Failed(hr))
+    if (const HResult hr = check(data); Failed(hr))
         return hr;
     if (target_ == Target::kDocument) {
         if (!building_)
@@ -922,7 +938,7 @@ HResult XmlWriter::BuildStartElement(std::u16string_view uri, std::u16string_vie
     const std::u16string_view name = qName.empty() ? localName : qName;
     if (name.empty())
         return E_INVALIDARG;
-    if (const HResult hr = CheckXmlText(name); Failed(hr))
+    if (const HResult hr = CheckTreeText(name); Failed(hr))
         return hr;
     if (current_ == reinterpret_cast<xmlNodePtr>(building_) && xmlDocGetRootElement(building_)) {
         return E_UNEXPECTED;  // a second document element
@@ -935,9 +951,9 @@ HResult XmlWriter::BuildStartElement(std::u16string_view uri, std::u16string_vie
         std::u16string_view q, v;
         if (Failed(attributes->getQName(i, &q)) || Failed(attributes->getValue(i, &v)))
             return E_INVALIDARG;
-        if (const HResult hr = CheckXmlText(q); Failed(hr))
+        if (const HResult hr = CheckTreeText(q); Failed(hr))
             return hr;
-        if (const HResult hr = CheckXmlText(v); Failed(hr))
+        if (const HResult hr = CheckTreeText(v); Failed(hr))
             return hr;
     }
     const std::string local = ToUtf8(localName.empty() ? LocalOf(name) : localName);

@@ -13,7 +13,9 @@
 // feed and carriage return; U+FFFE, U+FFFF; half of a surrogate pair
 // without the other) fail the event with XML_E_INVALID_CHAR and an error
 // description that names the character, wherever they stand: text,
-// attribute values, names, comments, processing instructions. Indentation puts each element on its own line,
+// attribute values, names, comments, processing instructions. A DOM
+// document being built refuses only the halves of a pair at once (its
+// UTF-8 could not keep them); the rest fails when the tree is written. Indentation puts each element on its own line,
 // indented by two spaces per level, except inside elements that hold text.
 // The declaration is <?xml version="1.0" encoding="NAME"?> and a line feed.
 //
