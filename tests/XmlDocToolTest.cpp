@@ -241,6 +241,10 @@ TEST_F(XmlDocTool, EachFailureIsOneLineThatNamesTheReason) {
         dir.Write("euc.svg",
                   "<svg xmlns='http://www.w3.org/2000/svg'><text>ab\xFF\xFF"
                   "cd</text></svg>");
+    const std::string accented = dir.Write(
+        "accented.svg", "<svg xmlns='http://www.w3.org/2000/svg'><rect \xC3\xA9='1'/></svg>");
+    const std::string accentedPi =
+        dir.Write("pi.svg", "<svg xmlns='http://www.w3.org/2000/svg'><?pi \xC3\xA9?></svg>");
     const std::string broken =
         dir.Write("broken.svg", "<svg xmlns='http://www.w3.org/2000/svg'>\n<g>\n</svg>\n");
     const std::string twoBindings =
@@ -274,6 +278,13 @@ TEST_F(XmlDocTool, EachFailureIsOneLineThatNamesTheReason) {
          undeclared +
              ":1:47: error: The input is not valid EUC-JP. Input conversion failed due to input "
              "error, bytes 0xFF 0xFF 0x63 0x64.\n"},
+        // No character reference can stand in a name or a processing instruction.
+        {{"--output-encoding", "US-ASCII", "--no-validate", accented},
+         "error: The attribute name '\xC3\xA9' holds U+00E9, which US-ASCII cannot write and which "
+         "cannot stand there as a character reference.\n"},
+        {{"--output-encoding", "US-ASCII", accentedPi},
+         "error: The processing instruction 'pi' holds U+00E9, which US-ASCII cannot write and "
+         "which cannot stand there as a character reference.\n"},
         {{dir.File("folder.svg")}, "error: '" + dir.File("folder.svg") + "' is a directory.\n"},
         {{"file://server/icon.svg"},
          "error: Malformed file URL 'file://server/icon.svg': it names another host.\n"},

@@ -204,6 +204,66 @@ void XmlWriter::CloseEncoder() {
     encoder_ = nullptr;
 }
 
+bool XmlWriter::CanEncode(char32_t c) {
+    const auto known = encodable_.find(c);
+    if (known != encodable_.end())
+        return known->second;
+    // A converter of its own, fresh for each character: a stateful encoding
+    // (ISO-2022-JP) would otherwise start from the shift state the last
+    // character left, and the encoder of the output must keep its state.
+    bool writes = false;
+    const std::string name = ToUtf8(encodingName_);
+    if (xmlCharEncodingHandlerPtr probe = xmlFindCharEncodingHandler(name.c_str())) {
+        std::u16string unit;
+        if (c > 0xFFFF) {
+            unit.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
+            unit.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+        } else {
+            unit.push_back(static_cast<char16_t>(c));
+        }
+        std::string utf8;
+        AppendUtf8(utf8, unit);
+        xmlBufferPtr in = xmlBufferCreate();
+        xmlBufferPtr out = xmlBufferCreate();
+        xmlBufferAdd(in, reinterpret_cast<const xmlChar*>(utf8.data()),
+                     static_cast<int>(utf8.size()));
+        // libxml2 writes what the encoding lacks as a character reference.
+        const int converted = xmlCharEncOutFunc(probe, out, in);
+        const std::string written(reinterpret_cast<const char*>(xmlBufferContent(out)),
+                                  static_cast<std::size_t>(xmlBufferLength(out)));
+        writes = converted >= 0 && xmlBufferLength(in) == 0 && !written.empty() &&
+                 written != "&#" + std::to_string(c) + ";";
+        xmlBufferFree(in);
+        xmlBufferFree(out);
+        xmlCharEncCloseFunc(probe);
+    }
+    encodable_.emplace(c, writes);
+    return writes;
+}
+
+HResult XmlWriter::CheckEncodable(std::u16string_view markup, std::u16string_view what) {
+    if (encoding_ != Encoding::kOther || target_ != Target::kStream)
+        return S_OK;
+    for (std::size_t i = 0; i < markup.size(); ++i) {
+        char32_t c = markup[i];
+        if (c < 0x80)
+            continue;
+        if (IsHighSurrogate(markup[i]) && i + 1 < markup.size() && IsLowSurrogate(markup[i + 1])) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (markup[i + 1] - 0xDC00);
+            ++i;
+        }
+        if (!CanEncode(c)) {
+            com::SetErrorInfo(com::XML_E_ENCODING,
+                              std::u16string(what) + u" holds " + CodePointName(c) + u", which " +
+                                  encodingName_ +
+                                  u" cannot write and which cannot stand there as a character "
+                                  u"reference.");
+            return com::XML_E_ENCODING;
+        }
+    }
+    return S_OK;
+}
+
 HResult XmlWriter::putOutput(IUnknown* destination) {
     stream_.Reset();
     documentHolder_.Reset();
@@ -267,6 +327,7 @@ HResult XmlWriter::putEncoding(std::u16string_view encoding) {
     }
     encodingName_.assign(encoding);
     encoding_ = kind;
+    encodable_.clear();
     return S_OK;
 }
 
@@ -505,6 +566,11 @@ HResult XmlWriter::Escape(std::u16string_view text, bool attribute) {
 HResult XmlWriter::WriteAttribute(std::u16string_view qName, std::u16string_view value) {
     if (const HResult hr = CheckXmlText(qName); Failed(hr))
         return hr;
+    if (const HResult hr =
+            CheckEncodable(qName, u"The attribute name '" + std::u16string(qName) + u"'");
+        Failed(hr)) {
+        return hr;
+    }
     text_.push_back(u' ');
     text_.append(qName);
     text_.append(u"=\"");
@@ -589,6 +655,11 @@ HResult XmlWriter::startElement(std::u16string_view uri, std::u16string_view loc
         return E_INVALIDARG;
     if (const HResult hr = CheckXmlText(name); Failed(hr))
         return hr;
+    if (const HResult hr =
+            CheckEncodable(name, u"The element name '" + std::u16string(name) + u"'");
+        Failed(hr)) {
+        return hr;
+    }
     BeginMarkup();
     if (levels_.empty())
         elementWritten_ = true;
@@ -716,6 +787,13 @@ HResult XmlWriter::processingInstruction(std::u16string_view target, std::u16str
         xmlAddChild(current_, node);
         return S_OK;
     }
+    for (const std::u16string_view part : {target, data}) {
+        if (const HResult hr = CheckEncodable(
+                part, u"The processing instruction '" + std::u16string(target) + u"'");
+            Failed(hr)) {
+            return hr;
+        }
+    }
     BeginMarkup();
     text_.append(u"<?");
     text_.append(target);
@@ -752,6 +830,8 @@ HResult XmlWriter::comment(std::u16string_view text) {
         xmlAddChild(current_, node);
         return S_OK;
     }
+    if (const HResult hr = CheckEncodable(text, u"A comment"); Failed(hr))
+        return hr;
     BeginMarkup();
     text_.append(u"<!--").append(text).append(u"-->");
     if (levels_.empty())
@@ -810,6 +890,20 @@ HResult XmlWriter::WriteCData(std::u16string_view text) {
         } else if (c == u'\r') {
             text_.append(text.substr(run, i - run)).append(u"]]>&#13;<![CDATA[");
             run = i + 1;
+        } else if (c >= 0x80 && encoding_ == Encoding::kOther && target_ == Target::kStream) {
+            // A character the encoding cannot write leaves the section, to
+            // become a character reference between two sections.
+            const std::size_t units = IsHighSurrogate(c) ? 2 : 1;
+            const char32_t point =
+                units == 2 ? 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00) : c;
+            if (!CanEncode(point)) {
+                text_.append(text.substr(run, i - run))
+                    .append(u"]]>")
+                    .append(text.substr(i, units))
+                    .append(u"<![CDATA[");
+                run = i + units;
+            }
+            i += units - 1;
         }
         cdataBrackets_ = c == u']' ? cdataBrackets_ + 1 : 0;
     }
@@ -892,6 +986,12 @@ HResult XmlWriter::endDTD() {
         if (!parsed)
             return RefuseArgument(u"The internal subset does not read as declarations.");
         xmlFreeDoc(parsed);
+    }
+    for (const std::u16string_view part :
+         {std::u16string_view(documentType_.name), std::u16string_view(documentType_.systemId),
+          std::u16string_view(documentType_.subset)}) {
+        if (const HResult hr = CheckEncodable(part, u"The document type declaration"); Failed(hr))
+            return hr;
     }
     BeginMarkup();
     text_.append(DocumentTypeMarkup(documentType_.name, documentType_.publicId,

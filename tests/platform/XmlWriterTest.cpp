@@ -144,6 +144,110 @@ TEST(XmlWriter, EncodesStreamOutput) {
     EXPECT_EQ(encoding, u"UTF-8");
 }
 
+// Character references stand only in text and attribute values. Elsewhere
+// a character the output encoding lacks fails the event and names it; a
+// CDATA section lets it out as a reference between two sections.
+TEST(XmlWriter, MarkupTheEncodingCannotWriteIsRefused) {
+    using Step = std::function<HResult(WriterRig&, std::u16string_view)>;
+    const auto lexical = [](WriterRig& r) {
+        ComPtr<ISAXLexicalHandler> l;
+        r.writer.As(l);
+        return l;
+    };
+    const struct {
+        const char* place;
+        Step step;
+        std::u16string what;
+    } places[] = {
+        {"element name",
+         [](WriterRig& r, auto c) {
+             const std::u16string name = u"x" + std::u16string(c);
+             return r.handler->startElement(u"", name, name, r.readable.Get());
+         },
+         u"The element name 'x?'"},
+        {"attribute name",
+         [](WriterRig& r, auto c) {
+             const std::u16string name = u"x" + std::u16string(c);
+             r.attributes->addAttribute(u"", name, name, u"", u"1");
+             return r.handler->startElement(u"", u"e", u"e", r.readable.Get());
+         },
+         u"The attribute name 'x?'"},
+        {"prefix of a declaration",
+         [](WriterRig& r, auto c) {
+             r.handler->startPrefixMapping(u"p" + std::u16string(c), u"urn:p");
+             return r.handler->startElement(u"", u"e", u"e", r.readable.Get());
+         },
+         u"The attribute name 'xmlns:p?'"},
+        {"processing instruction target",
+         [](WriterRig& r, auto c) {
+             return r.handler->processingInstruction(u"p" + std::u16string(c), u"d");
+         },
+         u"The processing instruction 'p?'"},
+        {"processing instruction data",
+         [](WriterRig& r, auto c) { return r.handler->processingInstruction(u"pi", c); },
+         u"The processing instruction 'pi'"},
+        {"comment", [&](WriterRig& r, auto c) { return lexical(r)->comment(c); }, u"A comment"},
+    };
+    const struct {
+        std::u16string_view encoding;
+        std::u16string character;
+        const char16_t* named;
+    } misses[] = {
+        {u"US-ASCII", u"\u00e9", u"U+00E9"},
+        {u"ISO-8859-1", u"\u6f22", u"U+6F22"},
+        {u"ISO-8859-1", u"\U0001F600", u"U+1F600"},
+        {u"ISO-2022-JP", u"\u00e9", u"U+00E9"},
+    };
+    for (const auto& miss : misses) {
+        for (const auto& place : places) {
+            const std::string name = U8(miss.encoding) + " " + place.place;
+            WriterRig rig;
+            auto stream = MemoryStream::Create();
+            rig.writer->putOutput(static_cast<platform::com::IStream*>(stream.Get()));
+            rig.writer->putEncoding(miss.encoding);
+            rig.handler->startDocument();
+            rig.attributes->clear();
+            rig.handler->startElement(u"", u"r", u"r", rig.readable.Get());
+            rig.attributes->clear();
+            EXPECT_EQ(place.step(rig, miss.character), platform::com::XML_E_ENCODING) << name;
+            const auto why = platform::com::TakeErrorInfo(platform::com::XML_E_ENCODING);
+            ASSERT_TRUE(why.has_value()) << name;
+            std::u16string what = place.what;
+            if (const std::size_t mark = what.find(u'?'); mark != std::u16string::npos)
+                what.replace(mark, 1, miss.character);
+            EXPECT_EQ(*why, what + u" holds " + miss.named + u", which " +
+                                std::u16string(miss.encoding) +
+                                u" cannot write and which cannot stand there as a character "
+                                u"reference.")
+                << name;
+        }
+    }
+
+    // What the encoding has is written as it is, in every place; text,
+    // attribute values and sections carry the rest as references.
+    WriterRig rig;
+    auto stream = MemoryStream::Create();
+    rig.writer->putOutput(static_cast<platform::com::IStream*>(stream.Get()));
+    rig.writer->putEncoding(u"ISO-8859-1");
+    rig.writer->putOmitXMLDeclaration(true);
+    rig.handler->startDocument();
+    rig.attributes->clear();
+    rig.attributes->addAttribute(u"", u"\u00e9", u"\u00e9", u"", u"\u6f22");
+    ASSERT_EQ(rig.handler->startElement(u"", u"\u00e9", u"\u00e9", rig.readable.Get()), S_OK);
+    ASSERT_EQ(rig.handler->processingInstruction(u"\u00e9", u"\u00e9"), S_OK);
+    ASSERT_EQ(lexical(rig)->comment(u"\u00e9"), S_OK);
+    ASSERT_EQ(lexical(rig)->startCDATA(), S_OK);
+    ASSERT_EQ(rig.handler->characters(u"a\u6f22\u00e9\U0001F600b"), S_OK);
+    ASSERT_EQ(lexical(rig)->endCDATA(), S_OK);
+    ASSERT_EQ(rig.handler->characters(u"\u6f22"), S_OK);
+    ASSERT_EQ(rig.handler->endElement(u"", u"\u00e9", u"\u00e9"), S_OK);
+    ASSERT_EQ(rig.handler->endDocument(), S_OK);
+    EXPECT_EQ(
+        stream->Contents(),
+        "<\xE9 \xE9=\"&#28450;\"><?\xE9 \xE9?><!--\xE9--><![CDATA[a]]>&#28450;<![CDATA[\xE9]]>"
+        "&#128512;<![CDATA[b]]>&#28450;</\xE9>");
+}
+
 TEST(XmlWriter, LargeStreamOutputIsWrittenInBlocksToAFile) {
     TempDir dir;
     const auto path = dir.Path() / "out.xml";
