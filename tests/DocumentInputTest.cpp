@@ -91,6 +91,38 @@ TEST(DocumentInput, NamespacesAndWhiteSpaceFromEntitiesComeBackExpanded) {
     EXPECT_EQ(Saved(*again), saved);
 }
 
+// An ampersand in a namespace name, however the declaration wrote it, is
+// saved as "&amp;" (a "&#38;" would be read as written by a reader that
+// takes declarations literally) and the saved text loads to itself.
+TEST(DocumentInput, AnAmpersandInANamespaceNameIsSavedAsAnEntityReference) {
+    const struct {
+        const char16_t* declaration;
+        const char* saved;
+    } cases[] = {
+        {u"xmlns:x='urn:x?a=1&amp;b=2'", "xmlns:x=\"urn:x?a=1&amp;b=2\""},
+        {u"xmlns:x='urn:x?a=1&#38;b=2'", "xmlns:x=\"urn:x?a=1&amp;b=2\""},
+        {u"xmlns:x='urn:x?a=1&#x26;b=2'", "xmlns:x=\"urn:x?a=1&amp;b=2\""},
+        {u"xmlns:x='&q;'", "xmlns:x=\"urn:q?a=1&amp;b=2\""},
+    };
+    for (const auto& c : cases) {
+        const std::u16string text =
+            u"<!DOCTYPE svg [<!ENTITY q 'urn:q?a=1&#38;#38;b=2'>]>"
+            u"<svg xmlns='http://www.w3.org/2000/svg' " +
+            std::u16string(c.declaration) + u" x:a='1'/>";
+        SmartPtr<XmlObject> svg = NewSvg();
+        svg->LoadFromString(text.c_str(), nullptr, 0);
+        const std::string saved = Saved(*svg);
+        EXPECT_NE(saved.find(std::string("<svg xmlns=\"http://www.w3.org/2000/svg\" ") + c.saved +
+                             " x:a=\"1\"/>"),
+                  std::string::npos)
+            << saved;
+        EXPECT_EQ(saved.find("&#38;", saved.find("<svg")), std::string::npos) << saved;
+        SmartPtr<XmlObject> again = NewSvg();
+        again->LoadFromString(platform::ToUtf16(saved).c_str(), nullptr, 0);
+        EXPECT_EQ(Saved(*again), saved);
+    }
+}
+
 // "HTTP:" in capitals is a path (none is fetched); so is a name with a
 // colon. Input that holds no document says so in one line.
 TEST(DocumentInput, WhatIsNoDocumentIsNamedClearly) {
