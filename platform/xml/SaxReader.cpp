@@ -1665,6 +1665,20 @@ HResult PathFromUrl(std::u16string_view url, std::u16string* path) {
     // Only "file:" in lower case is a URL, as the load rules have it: any
     // other text, "FILE:///x" or "my:doc.svg", is a path.
     if (!url.starts_with(u"file:")) {
+        // The system would take the path to end at a NUL and open the file
+        // its first part names.
+        if (url.find(u'\0') != std::u16string_view::npos) {
+            std::u16string shown;
+            for (const char16_t c : url) {
+                if (c == u'\0')
+                    shown += u"\\0";
+                else
+                    shown.push_back(c);
+            }
+            com::SetErrorInfo(E_INVALIDARG,
+                              u"Malformed path '" + shown + u"': it holds a NUL character.");
+            return E_INVALIDARG;
+        }
         path->assign(url);
         return S_OK;
     }

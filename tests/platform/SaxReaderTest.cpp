@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+#include <iterator>
+
 #include "XmlTestSupport.h"
 #include "platform/com/ComError.h"
 #include "platform/com/FileStream.h"
 #include "platform/com/MemoryStream.h"
+#include "platform/com/OutputFile.h"
 #include "platform/xml/DomInterfaces.h"
 #include "platform/xml/SaxReader.h"
 
@@ -544,6 +549,58 @@ TEST(SaxReader, UrlsBecomePaths) {
                 << U8(*why);
         }
     }
+}
+
+// The system ends a path at a NUL: such a path would name the file of its
+// first part. Every opener refuses it, and that file stays unread and
+// unchanged.
+TEST(SaxReader, APathWithANulIsRefusedNotCutShort) {
+    TempDir dir;
+    const auto prefix = dir.Write("doc.xml", "<a>secret</a>");
+    const std::u16string path = platform::ToUtf16(prefix.string()) + u'\0' + u"tail.xml";
+    const std::u16string shown = platform::ToUtf16(prefix.string()) + u"\\0tail.xml";
+
+    ReaderRig rig;
+    EXPECT_EQ(rig.reader->parseURL(path), E_INVALIDARG);
+    EXPECT_EQ(rig.content->events, Events{});
+    ASSERT_NE(rig.errors->Fatal(), nullptr);
+    EXPECT_EQ(rig.errors->Fatal()->message,
+              "Malformed path '" + U8(shown) + "': it holds a NUL character.");
+
+    const struct {
+        const char* opener;
+        std::function<HResult()> open;
+    } openers[] = {
+        {"read stream",
+         [&] {
+             ComPtr<platform::com::IStream> stream;
+             return platform::com::FileStream::Open(path, platform::com::FileAccess::kRead,
+                                                    platform::com::FileDisposition::kOpenExisting,
+                                                    platform::com::FileShare::kDenyNone, stream);
+         }},
+        {"write stream",
+         [&] {
+             ComPtr<platform::com::IStream> stream;
+             return platform::com::FileStream::Open(path, platform::com::FileAccess::kWrite,
+                                                    platform::com::FileDisposition::kCreateAlways,
+                                                    platform::com::FileShare::kDenyNone, stream);
+         }},
+        {"output file",
+         [&] {
+             platform::com::OutputFile file;
+             HResult hr = file.Open(path);
+             if (platform::com::Succeeded(hr))
+                 hr = file.Commit();
+             return hr;
+         }},
+    };
+    for (const auto& o : openers) {
+        EXPECT_EQ(o.open(), E_INVALIDARG) << o.opener;
+        const auto why = platform::com::TakeErrorInfo(E_INVALIDARG);
+        EXPECT_EQ(why.value_or(u""), u"The path holds a NUL character.") << o.opener;
+    }
+    EXPECT_EQ(ReadFile(prefix), "<a>secret</a>");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
 }
 
 TEST(SaxReader, WalksADomDocumentAsEvents) {
