@@ -419,6 +419,33 @@ TEST_F(XmlDocTool, TheOptionsOfTheInputApplyToTheWholeRoad) {
     EXPECT_NE(colon.out.find("<svg xmlns="), std::string::npos) << colon.out;
 }
 
+// Documents whose every attribute and binding a save must keep: saved,
+// they load again and save to the same text.
+TEST_F(XmlDocTool, ASavedDocumentKeepsEveryAttributeAndLoadsToItself) {
+    const struct {
+        const char* name;
+        std::string input;
+        std::string saved;  // the document element as saved
+    } cases[] = {
+        {"an attribute with and without the prefix of the element's namespace",
+         "<svg xmlns='http://www.w3.org/2000/svg' xmlns:s='http://www.w3.org/2000/svg'>"
+         "<g data='1' s:data='2'/></svg>",
+         "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:s=\"http://www.w3.org/2000/svg\">"
+         "<g data=\"1\" s:data=\"2\"/></svg>\n"},
+    };
+    for (const auto& c : cases) {
+        const std::string file = hives.dir.Write("doc.svg", c.input);
+        const ChildResult first = Run({"--no-validate", file});
+        EXPECT_EQ(first.status, 0) << c.name << ": " << first.err;
+        EXPECT_EQ(first.err, "") << c.name;
+        EXPECT_TRUE(first.out.ends_with(c.saved)) << c.name << ": " << first.out;
+        const std::string saved = hives.dir.Write("saved.svg", first.out);
+        const ChildResult second = Run({"--no-validate", saved});
+        EXPECT_EQ(second.status, 0) << c.name << ": " << second.err;
+        EXPECT_EQ(second.out, first.out) << c.name;
+    }
+}
+
 // An .svgz file (or any gzip-compressed input) reads like the plain file,
 // by path, from standard input and from a server, within the document size
 // the settings allow.
