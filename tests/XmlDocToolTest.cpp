@@ -321,6 +321,10 @@ TEST_F(XmlDocTool, WarningsCarryTheirPlaceAndEachKindCanBeSilenced) {
     const std::string foreign = hives.dir.Write("foreign.xml", "<a xmlns='urn:nobody'/>");
     const std::string noClass =
         "error: " + foreign + ": no element class for 'a' in the namespace 'urn:nobody'\n";
+    const std::string entity =
+        hives.dir.Write("entity.svg",
+                        "<!DOCTYPE svg [<!ENTITY e SYSTEM 'notes.txt'>]>\n"
+                        "<svg xmlns='http://www.w3.org/2000/svg'><text>a&e;b</text></svg>\n");
     const struct {
         std::vector<std::string> arguments;
         std::string err;
@@ -332,6 +336,9 @@ TEST_F(XmlDocTool, WarningsCarryTheirPlaceAndEachKindCanBeSilenced) {
         // "|" separates the start from the end: the places looked in lie between.
         {{foreign}, "warning: Unknown namespace URI: 'urn:nobody'; no module|)\n" + noClass},
         {{"-W", "no-unknown-namespace", foreign}, noClass},
+        // An external entity is not read, and its reference is not kept.
+        {{entity}, entity + ":2:51: warning: Entity 'e' is not read: its reference is not kept.\n"},
+        {{"-Wno-not-kept", entity}, ""},
     };
     for (const auto& c : cases) {
         const ChildResult r = Run(c.arguments);
