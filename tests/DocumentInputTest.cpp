@@ -10,6 +10,7 @@
 #include <string>
 
 #include "HttpTestServer.h"
+#include "RecordingListener.h"
 #include "SvgTestDocument.h"
 #include "TempDir.h"
 #include "platform/Utf8.h"
@@ -89,6 +90,82 @@ TEST(DocumentInput, NamespacesAndWhiteSpaceFromEntitiesComeBackExpanded) {
     SmartPtr<XmlObject> again = NewSvg();
     again->LoadFromString(platform::ToUtf16(saved).c_str(), nullptr, 0);
     EXPECT_EQ(Saved(*again), saved);
+}
+
+// An ampersand in a namespace name, however the declaration wrote it, is
+// saved as "&amp;" (a "&#38;" would be read as written by a reader that
+// takes declarations literally) and the saved text loads to itself.
+TEST(DocumentInput, AnAmpersandInANamespaceNameIsSavedAsAnEntityReference) {
+    const struct {
+        const char16_t* declaration;
+        const char* saved;
+    } cases[] = {
+        {u"xmlns:x='urn:x?a=1&amp;b=2'", "xmlns:x=\"urn:x?a=1&amp;b=2\""},
+        {u"xmlns:x='urn:x?a=1&#38;b=2'", "xmlns:x=\"urn:x?a=1&amp;b=2\""},
+        {u"xmlns:x='urn:x?a=1&#x26;b=2'", "xmlns:x=\"urn:x?a=1&amp;b=2\""},
+        {u"xmlns:x='&q;'", "xmlns:x=\"urn:q?a=1&amp;b=2\""},
+    };
+    for (const auto& c : cases) {
+        const std::u16string text =
+            u"<!DOCTYPE svg [<!ENTITY q 'urn:q?a=1&#38;#38;b=2'>]>"
+            u"<svg xmlns='http://www.w3.org/2000/svg' " +
+            std::u16string(c.declaration) + u" x:a='1'/>";
+        SmartPtr<XmlObject> svg = NewSvg();
+        svg->LoadFromString(text.c_str(), nullptr, 0);
+        const std::string saved = Saved(*svg);
+        EXPECT_NE(saved.find(std::string("<svg xmlns=\"http://www.w3.org/2000/svg\" ") + c.saved +
+                             " x:a=\"1\"/>"),
+                  std::string::npos)
+            << saved;
+        EXPECT_EQ(saved.find("&#38;", saved.find("<svg")), std::string::npos) << saved;
+        SmartPtr<XmlObject> again = NewSvg();
+        again->LoadFromString(platform::ToUtf16(saved).c_str(), nullptr, 0);
+        EXPECT_EQ(Saved(*again), saved);
+    }
+}
+
+// An external entity is never read; its reference, which leaves nothing in
+// the tree, is reported with its place and name instead of vanishing
+// silently. So is an entity the reader has no declaration of (declared, if
+// anywhere, in an external subset it does not read).
+TEST(DocumentInput, AnEntityThatIsNotReadIsReportedWhereItsReferenceStands) {
+    TempDir dir;
+    const std::string secret = dir.Write("secret.txt", "TOPSECRET");
+    const std::u16string external =
+        u"<!DOCTYPE svg [<!ENTITY e SYSTEM 'file://" + platform::ToUtf16(secret) + u"'>]>\n";
+    const struct {
+        const char* name;
+        std::u16string text;
+        std::u16string warning;
+        std::string kept;  // what the save has where the reference stood
+    } cases[] = {
+        {"external, in text",
+         external + u"<svg xmlns='http://www.w3.org/2000/svg'><text>a&e;b</text></svg>",
+         u"#text (2,51):Entity 'e' is not read: its reference is not kept.", "<text>ab</text>"},
+        {"external, in captured content",
+         external + u"<svg xmlns='http://www.w3.org/2000/svg'><foreignObject>\n"
+                    u"<p xmlns='urn:p'>&e;</p></foreignObject></svg>",
+         u"#text (3,21):Entity 'e' is not read: its reference is not kept.",
+         "<p xmlns=\"urn:p\"/>"},
+        {"declared in an external subset",
+         u"<!DOCTYPE svg SYSTEM 'svg.dtd'>\n"
+         u"<svg xmlns='http://www.w3.org/2000/svg'><text>a&u;b</text></svg>",
+         u"#text (2,51):Entity 'u' is not read: its reference is not kept.", "<text>ab</text>"},
+    };
+    for (const auto& c : cases) {
+        ScopedListener listener(new RecordingListener);
+        SmartPtr<XmlObject> svg = NewSvg();
+        svg->LoadFromString(c.text.c_str(), nullptr, 0);
+        std::vector<std::u16string> warnings;
+        for (const auto& message : listener->messages) {
+            if (message.kind == 2)
+                warnings.push_back(message.text);
+        }
+        EXPECT_EQ(warnings, std::vector<std::u16string>{c.warning}) << c.name;
+        const std::string saved = Saved(*svg);
+        EXPECT_NE(saved.find(c.kept), std::string::npos) << c.name << ": " << saved;
+        EXPECT_EQ(saved.find("TOPSECRET"), std::string::npos) << c.name;
+    }
 }
 
 // "HTTP:" in capitals is a path (none is fetched); so is a name with a

@@ -401,9 +401,12 @@ TEST(DocumentWriter, ThePrefixMapOfTheRootIsDeclaredThereInPrefixOrder) {
                       u"<p:mapped/><w:item n:note=\"x\"><p:mapped/></w:item>"));
 }
 
-// An element or attribute whose prefix is bound to another namespace
-// further up declares it again, and the outer binding holds after it.
-TEST(DocumentWriter, APrefixBoundToAnotherNamespaceIsDeclaredAgain) {
+// An element or attribute whose prefix the document binds to another
+// namespace takes a numbered prefix (or one bound to its namespace
+// already): a prefix names one namespace in a whole document, or the saved
+// text would not load. The default namespace is declared again where it
+// changes. The saved text loads, and saves to itself from then on.
+TEST(DocumentWriter, APrefixBoundToAnotherNamespaceIsNotBoundAgain) {
     const struct {
         const char* name;
         std::function<SmartPtr<XmlObject>()> build;
@@ -415,12 +418,13 @@ TEST(DocumentWriter, APrefixBoundToAnotherNamespaceIsDeclaredAgain) {
              Rival* rival = Add(doc->items, new Rival);
              Labelled(rival->content, u"inside");
              Labelled(doc->items, u"after");
+             Add(doc->items, new Rival);
              return SmartPtr<XmlObject>(doc.Get());
          },
          Element(u"",
-                 u"<w:rival xmlns:w=\"urn:corekit:test:rival\">"
-                 u"<w:item xmlns:w=\"urn:corekit:test:writer\" label=\"inside\"/>"
-                 u"</w:rival><w:item label=\"after\"/>")},
+                 u"<w1:rival xmlns:w1=\"urn:corekit:test:rival\"><w:item label=\"inside\"/>"
+                 u"</w1:rival><w:item label=\"after\"/>"
+                 u"<w1:rival xmlns:w1=\"urn:corekit:test:rival\"/>")},
         {"element without prefix",
          [] {
              SmartPtr<Plain> root = new Plain;
@@ -438,16 +442,46 @@ TEST(DocumentWriter, APrefixBoundToAnotherNamespaceIsDeclaredAgain) {
              RivalNote* box = Add(doc->items, new RivalNote);
              Labelled(box->content, u"inside")->note.SetValue(u"a");
              Add(box->content, new RivalNote);
+             Labelled(doc->items, u"after")->note.SetValue(u"b");
              return SmartPtr<XmlObject>(doc.Get());
          },
          Element(u"",
                  u"<n:box xmlns:n=\"urn:corekit:test:rival-note\">"
-                 u"<w:item label=\"inside\" xmlns:n=\"urn:corekit:test:note\" n:note=\"a\"/>"
-                 u"<n:box/></n:box>")},
+                 u"<w:item label=\"inside\" xmlns:n1=\"urn:corekit:test:note\" n1:note=\"a\"/>"
+                 u"<n:box/></n:box>"
+                 u"<w:item label=\"after\" xmlns:n1=\"urn:corekit:test:note\" n1:note=\"b\"/>")},
+        {"kept attribute",
+         [] {
+             SmartPtr<Doc> doc = new Doc;
+             Add(doc->items, new RivalNote);
+             Labelled(doc->items, u"k")->others.Add({u"urn:k", u"mark", u"n:mark", u"1"});
+             return SmartPtr<XmlObject>(doc.Get());
+         },
+         Element(u"",
+                 u"<n:box xmlns:n=\"urn:corekit:test:rival-note\"/>"
+                 u"<w:item label=\"k\" xmlns:n1=\"urn:k\" n1:mark=\"1\"/>")},
     };
     for (const auto& c : cases) {
         SmartPtr<XmlObject> root = c.build();
-        EXPECT_EQ(SaveToString(*root), c.expected) << c.name;
+        const std::u16string saved = SaveToString(*root);
+        EXPECT_EQ(saved, c.expected) << c.name;
+        // Load, save, load, save: the two saved texts are the same.
+        std::u16string again = saved;
+        std::u16string previous;
+        for (int round = 0; round < 2; ++round) {
+            SmartPtr<XmlObject> empty = dynamic_cast<Plain*>(root.Get())
+                                            ? SmartPtr<XmlObject>(new Plain)
+                                            : SmartPtr<XmlObject>(new Doc);
+            try {
+                empty->LoadFromString(again.c_str(), nullptr, 0);
+            } catch (const ECoreException& e) {
+                ADD_FAILURE() << c.name << ": " << Narrow(e.GetMessageText());
+                break;
+            }
+            previous = std::move(again);
+            again = SaveToString(*empty);
+        }
+        EXPECT_EQ(again, previous) << c.name;
     }
 }
 
@@ -558,7 +592,8 @@ TEST(DocumentWriter, SaveToFileReplacesTheFile) {
 
 // A failed save leaves every file as it was and nothing new behind.
 TEST(DocumentWriter, AFailedSaveToFileLeavesTheOldFile) {
-    const std::u16string unwritable = u"The text contains a character that XML cannot represent.";
+    const std::u16string unwritable =
+        u"The text contains U+0001, a character that XML cannot represent.";
     ComPtr<platform::com::IStream> holder;
     const struct {
         const char* name;
@@ -633,6 +668,48 @@ TEST(DocumentWriter, ComponentErrorsOfASaveBecomeCoreErrorsWithTheirText) {
         EXPECT_EQ(ErrorOf([&] { doc->SaveToStream(c.stream.Get(), c.encoding, 0); }), c.expected)
             << c.name;
     }
+}
+
+// A value set through the API with a character XML cannot carry fails the
+// save with an error naming it, whatever the target and the encoding: no
+// text that would not load again, no U+FFFD in its place.
+TEST(DocumentWriter, ACharacterXmlCannotCarryFailsTheSaveNamingIt) {
+    const struct {
+        const char* name;
+        std::function<void(Doc&)> set;
+        const char16_t* named;
+    } cases[] = {
+        {"text", [](Doc& doc) { Text(Labelled(doc.items, u"a")->content, u"x\xD800y"); },
+         u"U+D800"},
+        {"attribute", [](Doc& doc) { Labelled(doc.items, u"a\xDC00"); }, u"U+DC00"},
+        {"attribute at its end", [](Doc& doc) { doc.kind.SetValue(u"k\xDBFF"); }, u"U+DBFF"},
+        {"kept attribute",
+         [](Doc& doc) {
+             Labelled(doc.items, u"a")->others.Add({u"", u"o", u"o", u"\xD801"});
+         },
+         u"U+D801"},
+        {"control character", [](Doc& doc) { Text(Labelled(doc.items, u"a")->content, u"\x01"); },
+         u"U+0001"},
+    };
+    for (const auto& c : cases) {
+        SmartPtr<Doc> doc = new Doc;
+        c.set(*doc);
+        const std::u16string expected = u"The text contains " + std::u16string(c.named) +
+                                        u", a character that XML cannot "
+                                        u"represent.";
+        EXPECT_EQ(ErrorOf([&] { SaveToString(*doc); }), expected) << c.name;
+        for (const char16_t* encoding : {u"UTF-8", u"UTF-16", u"ISO-8859-1"}) {
+            const auto stream = platform::com::MemoryStream::Create();
+            EXPECT_EQ(ErrorOf([&] { doc->SaveToStream(stream.Get(), encoding, 0); }), expected)
+                << c.name;
+            EXPECT_EQ(stream->Contents().find("\xEF\xBF\xBD"), std::string::npos) << c.name;
+        }
+    }
+    // A pair is one character, written as it is.
+    SmartPtr<Doc> doc = new Doc;
+    Text(Labelled(doc->items, u"\U0001F600")->content, u"\U0001F600");
+    EXPECT_EQ(SaveToString(*doc),
+              Element(u"", u"<w:item label=\"\U0001F600\">\U0001F600</w:item>"));
 }
 
 TEST(DocumentWriter, AFailingReplayIsReportedWithTheReadersPosition) {

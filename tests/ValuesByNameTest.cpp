@@ -274,6 +274,40 @@ TEST_F(ValuesByNameTest, SetValuesAndSaveWritesTheChangesAlone) {
               u"</g><!-- end --></svg>");
 }
 
+// An attribute written without prefix is in no namespace, so `data` and
+// `s:data`, with `s` bound to the element's namespace, are two attributes:
+// both are kept, read by their own names, and saved.
+TEST(ValuesByNameKeptTest, AnAttributeWithAndWithoutThePrefixOfItsElementsNamespaceAreTwo) {
+    const struct {
+        const char16_t* attributes;
+        const char16_t* removed;  // then removed by name
+        const char16_t* left;
+    } cases[] = {
+        {u"data=\"1\" s:data=\"2\"", u"data", u"s:data=\"2\""},
+        {u"s:data=\"2\" data=\"1\"", u"s:data", u"data=\"1\""},
+        {u"data=\"1\" t:data=\"3\" s:data=\"2\"", u"{http://www.w3.org/2000/svg}data",
+         u"data=\"1\" t:data=\"3\""},
+    };
+    for (const auto& c : cases) {
+        const auto document = [](const std::u16string& attributes) {
+            return u"<svg xmlns=\"http://www.w3.org/2000/svg\" "
+                   u"xmlns:s=\"http://www.w3.org/2000/svg\" xmlns:t=\"urn:t\"><g " +
+                   attributes + u"/></svg>";
+        };
+        SCOPED_TRACE(Utf8(c.attributes));
+        const std::u16string text = document(c.attributes);
+        SmartPtr<XmlObject> root = LoadDrawing(text.c_str());
+        ASSERT_TRUE(root);
+        EXPECT_EQ(Saved(*root), text);
+        XmlObject& group = root->Children()[0];
+        EXPECT_EQ(group.Value(u"data"), Text(u"1"));
+        EXPECT_EQ(group.Value(u"s:data"), Text(u"2"));
+        EXPECT_EQ(group.Value(u"{http://www.w3.org/2000/svg}data"), Text(u"2"));
+        EXPECT_TRUE(group.RemoveValue(c.removed));
+        EXPECT_EQ(Saved(*root), document(c.left));
+    }
+}
+
 // --- a vocabulary of the framework's typed members ------------------------
 
 // A member class of a module's own that says nothing about where its value

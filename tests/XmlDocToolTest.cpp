@@ -233,6 +233,18 @@ TEST_F(XmlDocTool, EachFailureIsOneLineThatNamesTheReason) {
     const std::string binary = dir.Write("image.svg", std::string("\x89PNG\r\n\x1A\n\0\0", 10));
     const std::string latin = dir.Write(
         "latin.svg", "<svg xmlns='http://www.w3.org/2000/svg'><text>caf\xE9</text></svg>");
+    const std::string shiftJis = dir.Write("sjis.svg",
+                                           "<?xml version='1.0' encoding='Shift_JIS'?>\n<svg "
+                                           "xmlns='http://www.w3.org/2000/svg'><text>ab\xFF\xFF"
+                                           "cd</text><rect/></svg>");
+    const std::string undeclared =
+        dir.Write("euc.svg",
+                  "<svg xmlns='http://www.w3.org/2000/svg'><text>ab\xFF\xFF"
+                  "cd</text></svg>");
+    const std::string accented = dir.Write(
+        "accented.svg", "<svg xmlns='http://www.w3.org/2000/svg'><rect \xC3\xA9='1'/></svg>");
+    const std::string accentedPi =
+        dir.Write("pi.svg", "<svg xmlns='http://www.w3.org/2000/svg'><?pi \xC3\xA9?></svg>");
     const std::string broken =
         dir.Write("broken.svg", "<svg xmlns='http://www.w3.org/2000/svg'>\n<g>\n</svg>\n");
     const std::string twoBindings =
@@ -257,6 +269,22 @@ TEST_F(XmlDocTool, EachFailureIsOneLineThatNamesTheReason) {
          latin +
              ":1:50: error: Input is not proper UTF-8, indicate encoding ! Bytes: 0xE9 0x3C 0x2F "
              "0x74\n"},
+        // The decoder stops at the bad bytes; the document is not cut there.
+        {{shiftJis},
+         shiftJis +
+             ":2:47: error: The input is not valid Shift_JIS. Input conversion failed due to "
+             "input error, bytes 0xFF 0xFF 0x63 0x64.\n"},
+        {{"--encoding", "EUC-JP", undeclared},
+         undeclared +
+             ":1:47: error: The input is not valid EUC-JP. Input conversion failed due to input "
+             "error, bytes 0xFF 0xFF 0x63 0x64.\n"},
+        // No character reference can stand in a name or a processing instruction.
+        {{"--output-encoding", "US-ASCII", "--no-validate", accented},
+         "error: The attribute name '\xC3\xA9' holds U+00E9, which US-ASCII cannot write and which "
+         "cannot stand there as a character reference.\n"},
+        {{"--output-encoding", "US-ASCII", accentedPi},
+         "error: The processing instruction 'pi' holds U+00E9, which US-ASCII cannot write and "
+         "which cannot stand there as a character reference.\n"},
         {{dir.File("folder.svg")}, "error: '" + dir.File("folder.svg") + "' is a directory.\n"},
         {{"file://server/icon.svg"},
          "error: Malformed file URL 'file://server/icon.svg': it names another host.\n"},
@@ -293,6 +321,10 @@ TEST_F(XmlDocTool, WarningsCarryTheirPlaceAndEachKindCanBeSilenced) {
     const std::string foreign = hives.dir.Write("foreign.xml", "<a xmlns='urn:nobody'/>");
     const std::string noClass =
         "error: " + foreign + ": no element class for 'a' in the namespace 'urn:nobody'\n";
+    const std::string entity =
+        hives.dir.Write("entity.svg",
+                        "<!DOCTYPE svg [<!ENTITY e SYSTEM 'notes.txt'>]>\n"
+                        "<svg xmlns='http://www.w3.org/2000/svg'><text>a&e;b</text></svg>\n");
     const struct {
         std::vector<std::string> arguments;
         std::string err;
@@ -304,6 +336,9 @@ TEST_F(XmlDocTool, WarningsCarryTheirPlaceAndEachKindCanBeSilenced) {
         // "|" separates the start from the end: the places looked in lie between.
         {{foreign}, "warning: Unknown namespace URI: 'urn:nobody'; no module|)\n" + noClass},
         {{"-W", "no-unknown-namespace", foreign}, noClass},
+        // An external entity is not read, and its reference is not kept.
+        {{entity}, entity + ":2:51: warning: Entity 'e' is not read: its reference is not kept.\n"},
+        {{"-Wno-not-kept", entity}, ""},
     };
     for (const auto& c : cases) {
         const ChildResult r = Run(c.arguments);
@@ -389,6 +424,33 @@ TEST_F(XmlDocTool, TheOptionsOfTheInputApplyToTheWholeRoad) {
         hives.env);
     EXPECT_EQ(colon.status, 0) << colon.err;
     EXPECT_NE(colon.out.find("<svg xmlns="), std::string::npos) << colon.out;
+}
+
+// Documents whose every attribute and binding a save must keep: saved,
+// they load again and save to the same text.
+TEST_F(XmlDocTool, ASavedDocumentKeepsEveryAttributeAndLoadsToItself) {
+    const struct {
+        const char* name;
+        std::string input;
+        std::string saved;  // the document element as saved
+    } cases[] = {
+        {"an attribute with and without the prefix of the element's namespace",
+         "<svg xmlns='http://www.w3.org/2000/svg' xmlns:s='http://www.w3.org/2000/svg'>"
+         "<g data='1' s:data='2'/></svg>",
+         "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:s=\"http://www.w3.org/2000/svg\">"
+         "<g data=\"1\" s:data=\"2\"/></svg>\n"},
+    };
+    for (const auto& c : cases) {
+        const std::string file = hives.dir.Write("doc.svg", c.input);
+        const ChildResult first = Run({"--no-validate", file});
+        EXPECT_EQ(first.status, 0) << c.name << ": " << first.err;
+        EXPECT_EQ(first.err, "") << c.name;
+        EXPECT_TRUE(first.out.ends_with(c.saved)) << c.name << ": " << first.out;
+        const std::string saved = hives.dir.Write("saved.svg", first.out);
+        const ChildResult second = Run({"--no-validate", saved});
+        EXPECT_EQ(second.status, 0) << c.name << ": " << second.err;
+        EXPECT_EQ(second.out, first.out) << c.name;
+    }
 }
 
 // An .svgz file (or any gzip-compressed input) reads like the plain file,

@@ -18,6 +18,11 @@ HResult FileStream::Open(std::u16string_view path, FileAccess access, FileDispos
     out.Reset();
     if (path.empty())
         return E_INVALIDARG;
+    // The system would end the path at the NUL, at another file.
+    if (path.find(u'\0') != std::u16string_view::npos) {
+        SetErrorInfo(E_INVALIDARG, u"The path holds a NUL character.");
+        return E_INVALIDARG;
+    }
     const std::string native = ToUtf8(path);
     int flags = O_CLOEXEC;
     switch (access) {

@@ -33,6 +33,11 @@ HResult OutputFile::Open(std::u16string_view path) {
     direct_.Reset();
     if (path.empty())
         return E_INVALIDARG;
+    // The system would end the path at the NUL, at another file.
+    if (path.find(u'\0') != std::u16string_view::npos) {
+        SetErrorInfo(E_INVALIDARG, u"The path holds a NUL character.");
+        return E_INVALIDARG;
+    }
     const std::string native = ToUtf8(path);
     struct stat info {};
     if (::stat(native.c_str(), &info) == 0) {

@@ -292,6 +292,7 @@ public:
                 return false;
             }
             xmlSwitchToEncoding(ctxt_, encoder);
+            charsetName_ = charset;
         }
         return true;
     }
@@ -326,7 +327,7 @@ public:
             if (!start_.decided)
                 NoteStart(std::string_view(data, n));
             fed_ += n;
-            xmlParseChunk(ctxt_, data, static_cast<int>(n), 0);
+            ParseChunk(data, n, false);
             data += n;
             size -= n;
         }
@@ -337,7 +338,7 @@ public:
         if (input_ && ctxt_ && !stopped_ && !input_->End(ParserSink()) && Failed(input_->Error()))
             FailInput(input_->Error(), input_->Message());
         if (ctxt_ && !stopped_)
-            xmlParseChunk(ctxt_, nullptr, 0, 1);
+            ParseChunk(nullptr, 0, true);
         if (ctxt_ && !stopped_ && !ctxt_->wellFormed) {
             Fatal(XML_E_PARSE, ExplainFailure(u"The document is not well-formed."), CurrentLine(),
                   CurrentColumn());
@@ -385,6 +386,47 @@ private:
         if (!start_.markup)
             return u"The input is not an XML document.";
         return message;
+    }
+
+    // libxml2 halts a push parse on bytes its decoder cannot read (Shift_JIS,
+    // EUC-JP, ...) without calling back and with wellFormed still set: the
+    // decoder reports only to the thread's global error, and the return
+    // code is the one sign of it. Such a stop must fail the parse, or the
+    // document would read as complete up to the bad byte.
+    void ParseChunk(const char* data, std::size_t size, bool terminate) {
+        xmlResetLastError();
+        const int rc = xmlParseChunk(ctxt_, data, static_cast<int>(size), terminate ? 1 : 0);
+        // A parse that is not well-formed any more has reported why and
+        // fails at the end; only a silent stop is caught here.
+        if (rc == 0 || stopped_ || !ctxt_->wellFormed)
+            return;
+        const xmlError* cause = xmlGetLastError();
+        const bool decoding =
+            cause && (cause->domain == XML_FROM_I18N || cause->code == XML_ERR_INVALID_ENCODING ||
+                      rc == XML_ERR_INVALID_ENCODING);
+        std::u16string message;
+        if (decoding) {
+            message = u"The input is not valid " + EncodingName() + u".";
+            if (cause && cause->domain == XML_FROM_I18N)
+                message += u" " + Capitalised(ErrorText(cause)) + u".";
+        } else {
+            message = u"The parser stopped on input it cannot read";
+            message += cause ? u": " + ErrorText(cause) : std::u16string(u".");
+        }
+        Fatal(decoding ? XML_E_ENCODING : XML_E_PARSE, std::move(message), CurrentLine(),
+              CurrentColumn());
+    }
+    std::u16string EncodingName() const {
+        if (!charsetName_.empty())
+            return charsetName_;
+        if (ctxt_->encoding)
+            return ToUtf16(reinterpret_cast<const char*>(ctxt_->encoding));
+        return u"in its encoding";
+    }
+    static std::u16string Capitalised(std::u16string text) {
+        if (!text.empty() && text.front() >= u'a' && text.front() <= u'z')
+            text.front() = static_cast<char16_t>(text.front() - u'a' + u'A');
+        return text;
     }
 
     GzipInput::Sink ParserSink() {
@@ -576,6 +618,7 @@ private:
     HResult result_ = S_OK;
     bool stopped_ = false;
     std::unique_ptr<GzipInput> input_;
+    std::u16string charsetName_;  // the encoding that overrides the declared one
     Start start_;
     std::size_t fed_ = 0;
     std::size_t expanded_ = 0;
@@ -1622,6 +1665,20 @@ HResult PathFromUrl(std::u16string_view url, std::u16string* path) {
     // Only "file:" in lower case is a URL, as the load rules have it: any
     // other text, "FILE:///x" or "my:doc.svg", is a path.
     if (!url.starts_with(u"file:")) {
+        // The system would take the path to end at a NUL and open the file
+        // its first part names.
+        if (url.find(u'\0') != std::u16string_view::npos) {
+            std::u16string shown;
+            for (const char16_t c : url) {
+                if (c == u'\0')
+                    shown += u"\\0";
+                else
+                    shown.push_back(c);
+            }
+            com::SetErrorInfo(E_INVALIDARG,
+                              u"Malformed path '" + shown + u"': it holds a NUL character.");
+            return E_INVALIDARG;
+        }
         path->assign(url);
         return S_OK;
     }

@@ -49,19 +49,76 @@ bool IsDeclaration(std::u16string_view qName) {
     return qName == u"xmlns" || qName.substr(0, 6) == u"xmlns:";
 }
 
-// Whether XML 1.0 can carry every character of the text.
-bool IsXmlText(std::u16string_view text) {
-    for (const char16_t c : text) {
-        if ((c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') || c >= 0xFFFE)
-            return false;
-    }
-    return true;
+bool IsHighSurrogate(char16_t c) {
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+bool IsLowSurrogate(char16_t c) {
+    return c >= 0xDC00 && c <= 0xDFFF;
 }
 
-HResult RefuseInvalidCharacter() {
-    com::SetErrorInfo(com::XML_E_INVALID_CHAR,
-                      u"The text contains a character that XML cannot represent.");
+// Where the text holds the first character XML 1.0 cannot carry: a C0
+// control other than tab, line feed and carriage return, U+FFFE, U+FFFF, or
+// half of a surrogate pair without the other half (which no encoding can
+// write: UTF-8 would turn it into U+FFFD, UTF-16 output would not read).
+// A pair is never split between two events. npos when there is none.
+std::size_t FindInvalidCharacter(std::u16string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c >= 0x20 && c < 0xD800)
+            continue;
+        if (c < 0x20) {
+            if (c != u'\t' && c != u'\n' && c != u'\r')
+                return i;
+        } else if (IsHighSurrogate(c)) {
+            if (i + 1 == text.size() || !IsLowSurrogate(text[i + 1]))
+                return i;
+            ++i;
+        } else if (IsLowSurrogate(c) || c >= 0xFFFE) {
+            return i;
+        }
+    }
+    return std::u16string_view::npos;
+}
+
+bool IsXmlText(std::u16string_view text) {
+    return FindInvalidCharacter(text) == std::u16string_view::npos;
+}
+
+std::u16string CodePointName(char32_t c) {
+    static constexpr char16_t kHex[] = u"0123456789ABCDEF";
+    std::u16string name = u"U+";
+    const int digits = c > 0xFFFF ? (c > 0xFFFFF ? 6 : 5) : 4;
+    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
+        name.push_back(kHex[(c >> shift) & 0xF]);
+    return name;
+}
+
+// Fails an event whose text holds a character XML cannot carry, naming it.
+HResult RefuseInvalidCharacter(char16_t c) {
+    com::SetErrorInfo(com::XML_E_INVALID_CHAR, u"The text contains " + CodePointName(c) +
+                                                   u", a character that XML cannot represent.");
     return com::XML_E_INVALID_CHAR;
+}
+
+// S_OK when XML can carry every character of the text, else the refusal.
+HResult CheckXmlText(std::u16string_view text) {
+    const std::size_t at = FindInvalidCharacter(text);
+    return at == std::u16string_view::npos ? S_OK : RefuseInvalidCharacter(text[at]);
+}
+
+// What a DOM document under construction refuses: half of a surrogate
+// pair, which the tree's UTF-8 would turn into U+FFFD. Other characters
+// XML cannot carry are refused when the tree is written out.
+HResult CheckTreeText(std::u16string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c < 0xD800 || c > 0xDFFF)
+            continue;
+        if (!IsHighSurrogate(c) || i + 1 == text.size() || !IsLowSurrogate(text[i + 1]))
+            return RefuseInvalidCharacter(c);
+        ++i;
+    }
+    return S_OK;
 }
 
 HResult RefuseArgument(std::u16string_view why) {
@@ -147,6 +204,66 @@ void XmlWriter::CloseEncoder() {
     encoder_ = nullptr;
 }
 
+bool XmlWriter::CanEncode(char32_t c) {
+    const auto known = encodable_.find(c);
+    if (known != encodable_.end())
+        return known->second;
+    // A converter of its own, fresh for each character: a stateful encoding
+    // (ISO-2022-JP) would otherwise start from the shift state the last
+    // character left, and the encoder of the output must keep its state.
+    bool writes = false;
+    const std::string name = ToUtf8(encodingName_);
+    if (xmlCharEncodingHandlerPtr probe = xmlFindCharEncodingHandler(name.c_str())) {
+        std::u16string unit;
+        if (c > 0xFFFF) {
+            unit.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
+            unit.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+        } else {
+            unit.push_back(static_cast<char16_t>(c));
+        }
+        std::string utf8;
+        AppendUtf8(utf8, unit);
+        xmlBufferPtr in = xmlBufferCreate();
+        xmlBufferPtr out = xmlBufferCreate();
+        xmlBufferAdd(in, reinterpret_cast<const xmlChar*>(utf8.data()),
+                     static_cast<int>(utf8.size()));
+        // libxml2 writes what the encoding lacks as a character reference.
+        const int converted = xmlCharEncOutFunc(probe, out, in);
+        const std::string written(reinterpret_cast<const char*>(xmlBufferContent(out)),
+                                  static_cast<std::size_t>(xmlBufferLength(out)));
+        writes = converted >= 0 && xmlBufferLength(in) == 0 && !written.empty() &&
+                 written != "&#" + std::to_string(c) + ";";
+        xmlBufferFree(in);
+        xmlBufferFree(out);
+        xmlCharEncCloseFunc(probe);
+    }
+    encodable_.emplace(c, writes);
+    return writes;
+}
+
+HResult XmlWriter::CheckEncodable(std::u16string_view markup, std::u16string_view what) {
+    if (encoding_ != Encoding::kOther || target_ != Target::kStream)
+        return S_OK;
+    for (std::size_t i = 0; i < markup.size(); ++i) {
+        char32_t c = markup[i];
+        if (c < 0x80)
+            continue;
+        if (IsHighSurrogate(markup[i]) && i + 1 < markup.size() && IsLowSurrogate(markup[i + 1])) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (markup[i + 1] - 0xDC00);
+            ++i;
+        }
+        if (!CanEncode(c)) {
+            com::SetErrorInfo(com::XML_E_ENCODING,
+                              std::u16string(what) + u" holds " + CodePointName(c) + u", which " +
+                                  encodingName_ +
+                                  u" cannot write and which cannot stand there as a character "
+                                  u"reference.");
+            return com::XML_E_ENCODING;
+        }
+    }
+    return S_OK;
+}
+
 HResult XmlWriter::putOutput(IUnknown* destination) {
     stream_.Reset();
     documentHolder_.Reset();
@@ -210,6 +327,7 @@ HResult XmlWriter::putEncoding(std::u16string_view encoding) {
     }
     encodingName_.assign(encoding);
     encoding_ = kind;
+    encodable_.clear();
     return S_OK;
 }
 
@@ -406,8 +524,13 @@ HResult XmlWriter::Escape(std::u16string_view text, bool attribute) {
     const std::uint8_t context = attribute ? kInAttribute : kInText;
     for (std::size_t i = 0; i < n; ++i) {
         const char16_t c = text[i];
-        if (c < 0x80 ? (kNotAsTheyAre[c] & context) == 0 : c < 0xFFFE)
+        if (c < 0x80 ? (kNotAsTheyAre[c] & context) == 0
+                     : c < 0xD800 || (c >= 0xE000 && c < 0xFFFE))
             continue;
+        if (IsHighSurrogate(c) && i + 1 < n && IsLowSurrogate(text[i + 1])) {
+            ++i;
+            continue;
+        }
         text_.append(text.substr(run, i - run));
         run = i + 1;
         switch (c) {
@@ -433,9 +556,7 @@ HResult XmlWriter::Escape(std::u16string_view text, bool attribute) {
                 text_.append(u"&#13;");
                 break;
             default:
-                com::SetErrorInfo(com::XML_E_INVALID_CHAR,
-                                  u"The text contains a character that XML cannot represent.");
-                return com::XML_E_INVALID_CHAR;
+                return RefuseInvalidCharacter(c);
         }
     }
     text_.append(text.substr(run));
@@ -443,6 +564,13 @@ HResult XmlWriter::Escape(std::u16string_view text, bool attribute) {
 }
 
 HResult XmlWriter::WriteAttribute(std::u16string_view qName, std::u16string_view value) {
+    if (const HResult hr = CheckXmlText(qName); Failed(hr))
+        return hr;
+    if (const HResult hr =
+            CheckEncodable(qName, u"The attribute name '" + std::u16string(qName) + u"'");
+        Failed(hr)) {
+        return hr;
+    }
     text_.push_back(u' ');
     text_.append(qName);
     text_.append(u"=\"");
@@ -525,6 +653,13 @@ HResult XmlWriter::startElement(std::u16string_view uri, std::u16string_view loc
     const std::u16string_view name = qName.empty() ? localName : qName;
     if (name.empty())
         return E_INVALIDARG;
+    if (const HResult hr = CheckXmlText(name); Failed(hr))
+        return hr;
+    if (const HResult hr =
+            CheckEncodable(name, u"The element name '" + std::u16string(name) + u"'");
+        Failed(hr)) {
+        return hr;
+    }
     BeginMarkup();
     if (levels_.empty())
         elementWritten_ = true;
@@ -605,6 +740,8 @@ HResult XmlWriter::characters(std::u16string_view text) {
     if (target_ == Target::kDocument) {
         if (!building_ || current_ == reinterpret_cast<xmlNodePtr>(building_))
             return S_OK;
+        if (const HResult hr = CheckTreeText(text); Failed(hr))
+            return hr;
         const std::string utf8 = ToUtf8(text);
         xmlNodePtr node = xmlNewDocTextLen(building_, Chars(utf8), static_cast<int>(utf8.size()));
         if (!node)
@@ -635,6 +772,11 @@ HResult XmlWriter::processingInstruction(std::u16string_view target, std::u16str
         return E_INVALIDARG;
     if (inCData_ || inDocumentType_)
         return E_UNEXPECTED;
+    const auto check = target_ == Target::kDocument ? CheckTreeText : CheckXmlText;
+    if (const HResult hr = check(target); Failed(hr))
+        return hr;
+    if (const HResult hr = check(data); Failed(hr))
+        return hr;
     if (target_ == Target::kDocument) {
         if (!building_)
             return E_UNEXPECTED;
@@ -644,6 +786,13 @@ HResult XmlWriter::processingInstruction(std::u16string_view target, std::u16str
             return com::E_OUTOFMEMORY;
         xmlAddChild(current_, node);
         return S_OK;
+    }
+    for (const std::u16string_view part : {target, data}) {
+        if (const HResult hr = CheckEncodable(
+                part, u"The processing instruction '" + std::u16string(target) + u"'");
+            Failed(hr)) {
+            return hr;
+        }
     }
     BeginMarkup();
     text_.append(u"<?");
@@ -669,8 +818,8 @@ HResult XmlWriter::comment(std::u16string_view text) {
         return E_UNEXPECTED;
     if (text.find(u"--") != std::u16string_view::npos || (!text.empty() && text.back() == u'-'))
         return RefuseArgument(u"A comment cannot contain \"--\" or end with \"-\".");
-    if (!IsXmlText(text))
-        return RefuseInvalidCharacter();
+    if (const HResult hr = CheckXmlText(text); Failed(hr))
+        return hr;
     if (target_ == Target::kDocument) {
         if (!building_)
             return E_UNEXPECTED;
@@ -681,6 +830,8 @@ HResult XmlWriter::comment(std::u16string_view text) {
         xmlAddChild(current_, node);
         return S_OK;
     }
+    if (const HResult hr = CheckEncodable(text, u"A comment"); Failed(hr))
+        return hr;
     BeginMarkup();
     text_.append(u"<!--").append(text).append(u"-->");
     if (levels_.empty())
@@ -714,8 +865,8 @@ HResult XmlWriter::startCDATA() {
 }
 
 HResult XmlWriter::WriteCData(std::u16string_view text) {
-    if (!IsXmlText(text))
-        return RefuseInvalidCharacter();
+    if (const HResult hr = CheckXmlText(text); Failed(hr))
+        return hr;
     if (target_ == Target::kDocument) {
         const std::string utf8 = ToUtf8(text);
         if (cdataNode_) {
@@ -739,6 +890,20 @@ HResult XmlWriter::WriteCData(std::u16string_view text) {
         } else if (c == u'\r') {
             text_.append(text.substr(run, i - run)).append(u"]]>&#13;<![CDATA[");
             run = i + 1;
+        } else if (c >= 0x80 && encoding_ == Encoding::kOther && target_ == Target::kStream) {
+            // A character the encoding cannot write leaves the section, to
+            // become a character reference between two sections.
+            const std::size_t units = IsHighSurrogate(c) ? 2 : 1;
+            const char32_t point =
+                units == 2 ? 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00) : c;
+            if (!CanEncode(point)) {
+                text_.append(text.substr(run, i - run))
+                    .append(u"]]>")
+                    .append(text.substr(i, units))
+                    .append(u"<![CDATA[");
+                run = i + units;
+            }
+            i += units - 1;
         }
         cdataBrackets_ = c == u']' ? cdataBrackets_ + 1 : 0;
     }
@@ -815,12 +980,18 @@ HResult XmlWriter::endDTD() {
     if (target_ == Target::kDocument)
         return BuildDocumentType();
     if (documentType_.hasSubset) {
-        if (!IsXmlText(documentType_.subset))
-            return RefuseInvalidCharacter();
+        if (const HResult hr = CheckXmlText(documentType_.subset); Failed(hr))
+            return hr;
         xmlDocPtr parsed = ParseDocumentType(documentType_.name, documentType_.subset);
         if (!parsed)
             return RefuseArgument(u"The internal subset does not read as declarations.");
         xmlFreeDoc(parsed);
+    }
+    for (const std::u16string_view part :
+         {std::u16string_view(documentType_.name), std::u16string_view(documentType_.systemId),
+          std::u16string_view(documentType_.subset)}) {
+        if (const HResult hr = CheckEncodable(part, u"The document type declaration"); Failed(hr))
+            return hr;
     }
     BeginMarkup();
     text_.append(DocumentTypeMarkup(documentType_.name, documentType_.publicId,
@@ -835,8 +1006,8 @@ HResult XmlWriter::endDTD() {
 HResult XmlWriter::BuildDocumentType() {
     xmlDtdPtr dtd = nullptr;
     if (documentType_.hasSubset) {
-        if (!IsXmlText(documentType_.subset))
-            return RefuseInvalidCharacter();
+        if (const HResult hr = CheckXmlText(documentType_.subset); Failed(hr))
+            return hr;
         xmlDocPtr parsed = ParseDocumentType(documentType_.name, documentType_.subset);
         if (!parsed)
             return RefuseArgument(u"The internal subset does not read as declarations.");
@@ -867,8 +1038,23 @@ HResult XmlWriter::BuildStartElement(std::u16string_view uri, std::u16string_vie
     const std::u16string_view name = qName.empty() ? localName : qName;
     if (name.empty())
         return E_INVALIDARG;
+    if (const HResult hr = CheckTreeText(name); Failed(hr))
+        return hr;
     if (current_ == reinterpret_cast<xmlNodePtr>(building_) && xmlDocGetRootElement(building_)) {
         return E_UNEXPECTED;  // a second document element
+    }
+    // A refused attribute leaves the tree without the element.
+    std::int32_t count = 0;
+    if (attributes && Failed(attributes->getLength(&count)))
+        return E_INVALIDARG;
+    for (std::int32_t i = 0; i < count; ++i) {
+        std::u16string_view q, v;
+        if (Failed(attributes->getQName(i, &q)) || Failed(attributes->getValue(i, &v)))
+            return E_INVALIDARG;
+        if (const HResult hr = CheckTreeText(q); Failed(hr))
+            return hr;
+        if (const HResult hr = CheckTreeText(v); Failed(hr))
+            return hr;
     }
     const std::string local = ToUtf8(localName.empty() ? LocalOf(name) : localName);
     xmlNodePtr node = xmlNewDocNode(building_, nullptr, Chars(local), nullptr);
@@ -885,14 +1071,11 @@ HResult XmlWriter::BuildStartElement(std::u16string_view uri, std::u16string_vie
         declare(prefix, href);
     pendingPrefixes_.clear();
 
-    std::int32_t count = 0;
-    if (attributes && Failed(attributes->getLength(&count)))
-        return E_INVALIDARG;
     for (std::int32_t i = 0; i < count; ++i) {
         std::u16string_view q, v;
-        if (Failed(attributes->getQName(i, &q)) || Failed(attributes->getValue(i, &v))) {
-            return E_INVALIDARG;
-        }
+        attributes->getQName(i, &q);
+        attributes->getValue(i, &v);
+
         if (IsDeclaration(q))
             declare(q.size() > 6 ? q.substr(6) : std::u16string_view(), v);
     }

@@ -3,16 +3,24 @@
 // Text output is UTF-16 (getOutput). Byte output (a stream) uses the
 // encoding property: UTF-8 and UTF-16 (LE, BE) are encoded directly, other
 // names through libxml2's converters, with characters the encoding cannot
-// represent written as character references. The byte-order mark option
+// represent written as character references in text and attribute values.
+// Where markup cannot hold a reference (names, comments, processing
+// instructions, the document type) such a character fails the event with
+// XML_E_ENCODING, naming it; a CDATA section is closed around it, so that
+// it is written as a reference between two sections. The byte-order mark option
 // applies to UTF-16 byte output; UTF-8 and single-byte output never carry
 // one. Bytes reach the stream in blocks while writing and at endDocument.
 //
 // Markup: elements without content are written as <a/>; text escapes & < >
 // and carriage returns; attribute values also escape " and tab/line breaks.
 // Characters that XML 1.0 cannot carry (C0 controls other than tab, line
-// feed and carriage return; U+FFFE, U+FFFF) fail the event with
-// XML_E_INVALID_CHAR. Indentation puts each element on its own line,
-// indented by two spaces per level, except inside elements that hold text.
+// feed and carriage return; U+FFFE, U+FFFF; half of a surrogate pair
+// without the other) fail the event with XML_E_INVALID_CHAR and an error
+// description that names the character, wherever they stand: text,
+// attribute values, names, comments, processing instructions. A DOM
+// document being built refuses only the halves of a pair at once (its
+// UTF-8 could not keep them); the rest fails when the tree is written. Indentation puts each
+// element on its own line, indented by two spaces per level, except inside elements that hold text.
 // The declaration is <?xml version="1.0" encoding="NAME"?> and a line feed.
 //
 // Prefix mappings reported by startPrefixMapping are written as xmlns
@@ -44,6 +52,7 @@
 #include <libxml/tree.h>
 
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -119,6 +128,12 @@ private:
     HResult WriteAttribute(std::u16string_view qName, std::u16string_view value);
     HResult FlushBytes(bool all);
     void CloseEncoder();
+    // Markup that is no text or attribute value (names, comments,
+    // processing instructions, the document type) holds no character
+    // references: a character the output encoding cannot write fails the
+    // event there. `what` names the markup in the refusal.
+    HResult CheckEncodable(std::u16string_view markup, std::u16string_view what);
+    bool CanEncode(char32_t c);
 
     HResult BuildStartElement(std::u16string_view uri, std::u16string_view localName,
                               std::u16string_view qName, ISAXAttributes* attributes);
@@ -162,6 +177,8 @@ private:
     DocumentType documentType_;
     HResult failure_ = com::S_OK;
     xmlCharEncodingHandlerPtr encoder_ = nullptr;
+    // Whether the encoding (one libxml2 converts to) writes a character.
+    std::unordered_map<char32_t, bool> encodable_;
 
     // Tree building (document output).
     xmlDocPtr building_ = nullptr;

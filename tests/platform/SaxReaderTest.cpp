@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+#include <iterator>
+
 #include "XmlTestSupport.h"
 #include "platform/com/ComError.h"
 #include "platform/com/FileStream.h"
 #include "platform/com/MemoryStream.h"
+#include "platform/com/OutputFile.h"
 #include "platform/xml/DomInterfaces.h"
 #include "platform/xml/SaxReader.h"
 
@@ -379,6 +384,61 @@ TEST(SaxReaderSafety, HostileDocumentsStayBounded) {
     }
 }
 
+// libxml2's decoders stop the parse at a byte they cannot read without
+// calling back: the parse must fail there, not end as a shorter document.
+TEST(SaxReader, UndecodableBytesInALegacyEncodingFailTheParse) {
+    struct Case {
+        const char* encoding;
+        bool declared;           // else given as the charset property
+        std::size_t textBefore;  // bytes of text before the bad ones
+    } cases[] = {
+        {"Shift_JIS", true, 2},
+        {"EUC-JP", true, 2},
+        {"ISO-2022-JP", true, 2},
+        {"GB2312", true, 2},
+        {"Shift_JIS", false, 2},
+        {"EUC-JP", false, 2},
+        {"ISO-2022-JP", false, 2},
+        {"GB2312", false, 2},
+        // Past the first block the reader feeds, where the push parser
+        // returns at once instead of at the end.
+        {"Shift_JIS", true, 200000},
+        {"GB2312", false, 200000},
+    };
+    for (const auto& c : cases) {
+        const std::string name = std::string(c.encoding) + (c.declared ? " declared" : " given") +
+                                 " after " + std::to_string(c.textBefore);
+        std::string bytes =
+            c.declared ? "<?xml version='1.0' encoding='" + std::string(c.encoding) + "'?>\n"
+                       : "\n";
+        bytes += "<a><b>" + std::string(c.textBefore, 'x') +
+                 "\xFF\xFF"
+                 "cd</b><c/></a>";
+        ReaderRig rig;
+        if (!c.declared) {
+            ASSERT_EQ(rig.reader->putProperty(kPropertyCharset, platform::ToUtf16(c.encoding)),
+                      S_OK);
+        }
+        auto stream = MemoryStream::Create(bytes);
+        EXPECT_EQ(rig.reader->parse(stream.Get()), platform::com::XML_E_ENCODING) << name;
+        const Diagnostic* fatal = rig.errors->Fatal();
+        ASSERT_NE(fatal, nullptr) << name;
+        EXPECT_EQ(fatal->line, 2) << name;
+        // In the run of text that holds the bad bytes, not past them.
+        EXPECT_GE(fatal->column, 7) << name;
+        EXPECT_LE(fatal->column, 7 + static_cast<int>(c.textBefore)) << name;
+        EXPECT_EQ(
+            fatal->message.rfind("The input is not valid " + std::string(c.encoding) + ".", 0), 0u)
+            << name << ": " << fatal->message;
+        EXPECT_NE(fatal->message.find("0xFF 0xFF"), std::string::npos) << fatal->message;
+        // Nothing after the bad bytes is reported, nor the end of the document.
+        for (const std::string& event : rig.content->events) {
+            EXPECT_EQ(event.find("}c c"), std::string::npos) << name;
+            EXPECT_NE(event, "endDocument") << name;
+        }
+    }
+}
+
 TEST(SaxReaderSafety, ExternalEntityIsReportedAsSkipped) {
     TempDir dir;
     const auto secret = dir.Write("secret.txt", "TOPSECRET");
@@ -489,6 +549,58 @@ TEST(SaxReader, UrlsBecomePaths) {
                 << U8(*why);
         }
     }
+}
+
+// The system ends a path at a NUL: such a path would name the file of its
+// first part. Every opener refuses it, and that file stays unread and
+// unchanged.
+TEST(SaxReader, APathWithANulIsRefusedNotCutShort) {
+    TempDir dir;
+    const auto prefix = dir.Write("doc.xml", "<a>secret</a>");
+    const std::u16string path = platform::ToUtf16(prefix.string()) + u'\0' + u"tail.xml";
+    const std::u16string shown = platform::ToUtf16(prefix.string()) + u"\\0tail.xml";
+
+    ReaderRig rig;
+    EXPECT_EQ(rig.reader->parseURL(path), E_INVALIDARG);
+    EXPECT_EQ(rig.content->events, Events{});
+    ASSERT_NE(rig.errors->Fatal(), nullptr);
+    EXPECT_EQ(rig.errors->Fatal()->message,
+              "Malformed path '" + U8(shown) + "': it holds a NUL character.");
+
+    const struct {
+        const char* opener;
+        std::function<HResult()> open;
+    } openers[] = {
+        {"read stream",
+         [&] {
+             ComPtr<platform::com::IStream> stream;
+             return platform::com::FileStream::Open(path, platform::com::FileAccess::kRead,
+                                                    platform::com::FileDisposition::kOpenExisting,
+                                                    platform::com::FileShare::kDenyNone, stream);
+         }},
+        {"write stream",
+         [&] {
+             ComPtr<platform::com::IStream> stream;
+             return platform::com::FileStream::Open(path, platform::com::FileAccess::kWrite,
+                                                    platform::com::FileDisposition::kCreateAlways,
+                                                    platform::com::FileShare::kDenyNone, stream);
+         }},
+        {"output file",
+         [&] {
+             platform::com::OutputFile file;
+             HResult hr = file.Open(path);
+             if (platform::com::Succeeded(hr))
+                 hr = file.Commit();
+             return hr;
+         }},
+    };
+    for (const auto& o : openers) {
+        EXPECT_EQ(o.open(), E_INVALIDARG) << o.opener;
+        const auto why = platform::com::TakeErrorInfo(E_INVALIDARG);
+        EXPECT_EQ(why.value_or(u""), u"The path holds a NUL character.") << o.opener;
+    }
+    EXPECT_EQ(ReadFile(prefix), "<a>secret</a>");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
 }
 
 TEST(SaxReader, WalksADomDocumentAsEvents) {

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "XmlTestSupport.h"
+#include "platform/com/ComError.h"
 #include "platform/com/FileStream.h"
 #include "platform/com/MemoryStream.h"
 #include "platform/xml/DomInterfaces.h"
@@ -143,6 +144,110 @@ TEST(XmlWriter, EncodesStreamOutput) {
     EXPECT_EQ(encoding, u"UTF-8");
 }
 
+// Character references stand only in text and attribute values. Elsewhere
+// a character the output encoding lacks fails the event and names it; a
+// CDATA section lets it out as a reference between two sections.
+TEST(XmlWriter, MarkupTheEncodingCannotWriteIsRefused) {
+    using Step = std::function<HResult(WriterRig&, std::u16string_view)>;
+    const auto lexical = [](WriterRig& r) {
+        ComPtr<ISAXLexicalHandler> l;
+        r.writer.As(l);
+        return l;
+    };
+    const struct {
+        const char* place;
+        Step step;
+        std::u16string what;
+    } places[] = {
+        {"element name",
+         [](WriterRig& r, auto c) {
+             const std::u16string name = u"x" + std::u16string(c);
+             return r.handler->startElement(u"", name, name, r.readable.Get());
+         },
+         u"The element name 'x?'"},
+        {"attribute name",
+         [](WriterRig& r, auto c) {
+             const std::u16string name = u"x" + std::u16string(c);
+             r.attributes->addAttribute(u"", name, name, u"", u"1");
+             return r.handler->startElement(u"", u"e", u"e", r.readable.Get());
+         },
+         u"The attribute name 'x?'"},
+        {"prefix of a declaration",
+         [](WriterRig& r, auto c) {
+             r.handler->startPrefixMapping(u"p" + std::u16string(c), u"urn:p");
+             return r.handler->startElement(u"", u"e", u"e", r.readable.Get());
+         },
+         u"The attribute name 'xmlns:p?'"},
+        {"processing instruction target",
+         [](WriterRig& r, auto c) {
+             return r.handler->processingInstruction(u"p" + std::u16string(c), u"d");
+         },
+         u"The processing instruction 'p?'"},
+        {"processing instruction data",
+         [](WriterRig& r, auto c) { return r.handler->processingInstruction(u"pi", c); },
+         u"The processing instruction 'pi'"},
+        {"comment", [&](WriterRig& r, auto c) { return lexical(r)->comment(c); }, u"A comment"},
+    };
+    const struct {
+        std::u16string_view encoding;
+        std::u16string character;
+        const char16_t* named;
+    } misses[] = {
+        {u"US-ASCII", u"\u00e9", u"U+00E9"},
+        {u"ISO-8859-1", u"\u6f22", u"U+6F22"},
+        {u"ISO-8859-1", u"\U0001F600", u"U+1F600"},
+        {u"ISO-2022-JP", u"\u00e9", u"U+00E9"},
+    };
+    for (const auto& miss : misses) {
+        for (const auto& place : places) {
+            const std::string name = U8(miss.encoding) + " " + place.place;
+            WriterRig rig;
+            auto stream = MemoryStream::Create();
+            rig.writer->putOutput(static_cast<platform::com::IStream*>(stream.Get()));
+            rig.writer->putEncoding(miss.encoding);
+            rig.handler->startDocument();
+            rig.attributes->clear();
+            rig.handler->startElement(u"", u"r", u"r", rig.readable.Get());
+            rig.attributes->clear();
+            EXPECT_EQ(place.step(rig, miss.character), platform::com::XML_E_ENCODING) << name;
+            const auto why = platform::com::TakeErrorInfo(platform::com::XML_E_ENCODING);
+            ASSERT_TRUE(why.has_value()) << name;
+            std::u16string what = place.what;
+            if (const std::size_t mark = what.find(u'?'); mark != std::u16string::npos)
+                what.replace(mark, 1, miss.character);
+            EXPECT_EQ(*why, what + u" holds " + miss.named + u", which " +
+                                std::u16string(miss.encoding) +
+                                u" cannot write and which cannot stand there as a character "
+                                u"reference.")
+                << name;
+        }
+    }
+
+    // What the encoding has is written as it is, in every place; text,
+    // attribute values and sections carry the rest as references.
+    WriterRig rig;
+    auto stream = MemoryStream::Create();
+    rig.writer->putOutput(static_cast<platform::com::IStream*>(stream.Get()));
+    rig.writer->putEncoding(u"ISO-8859-1");
+    rig.writer->putOmitXMLDeclaration(true);
+    rig.handler->startDocument();
+    rig.attributes->clear();
+    rig.attributes->addAttribute(u"", u"\u00e9", u"\u00e9", u"", u"\u6f22");
+    ASSERT_EQ(rig.handler->startElement(u"", u"\u00e9", u"\u00e9", rig.readable.Get()), S_OK);
+    ASSERT_EQ(rig.handler->processingInstruction(u"\u00e9", u"\u00e9"), S_OK);
+    ASSERT_EQ(lexical(rig)->comment(u"\u00e9"), S_OK);
+    ASSERT_EQ(lexical(rig)->startCDATA(), S_OK);
+    ASSERT_EQ(rig.handler->characters(u"a\u6f22\u00e9\U0001F600b"), S_OK);
+    ASSERT_EQ(lexical(rig)->endCDATA(), S_OK);
+    ASSERT_EQ(rig.handler->characters(u"\u6f22"), S_OK);
+    ASSERT_EQ(rig.handler->endElement(u"", u"\u00e9", u"\u00e9"), S_OK);
+    ASSERT_EQ(rig.handler->endDocument(), S_OK);
+    EXPECT_EQ(
+        stream->Contents(),
+        "<\xE9 \xE9=\"&#28450;\"><?\xE9 \xE9?><!--\xE9--><![CDATA[a]]>&#28450;<![CDATA[\xE9]]>"
+        "&#128512;<![CDATA[b]]>&#28450;</\xE9>");
+}
+
 TEST(XmlWriter, LargeStreamOutputIsWrittenInBlocksToAFile) {
     TempDir dir;
     const auto path = dir.Path() / "out.xml";
@@ -217,6 +322,101 @@ TEST(XmlWriter, RejectsWhatXmlCannotCarry) {
     EXPECT_EQ(rig.handler->processingInstruction(u"p", u"a?>b"), E_INVALIDARG);
     EXPECT_EQ(rig.handler->endElement(u"", u"a", u"a"), S_OK);
     EXPECT_EQ(rig.handler->endElement(u"", u"a", u"a"), E_UNEXPECTED);
+}
+
+// Half of a surrogate pair is a character no output can carry: UTF-8 would
+// write U+FFFD in its place, UTF-16 text would not load again. Every place
+// of a document refuses it, into text, a stream or a DOM document, and the
+// description names it.
+TEST(XmlWriter, RefusesHalfASurrogatePairWhereverItStands) {
+    enum class Target { kText, kStream, kDocument };
+    using Step = std::function<HResult(WriterRig&, std::u16string_view)>;
+    const struct {
+        const char* place;
+        Step step;
+    } places[] = {
+        {"text", [](WriterRig& r, auto bad) { return r.handler->characters(bad); }},
+        {"attribute value",
+         [](WriterRig& r, auto bad) {
+             r.attributes->clear();
+             r.attributes->addAttribute(u"", u"v", u"v", u"", std::u16string(bad));
+             return r.handler->startElement(u"", u"e", u"e", r.readable.Get());
+         }},
+        {"attribute name",
+         [](WriterRig& r, auto bad) {
+             const std::u16string name = u"v" + std::u16string(bad);
+             r.attributes->clear();
+             r.attributes->addAttribute(u"", name, name, u"", u"1");
+             return r.handler->startElement(u"", u"e", u"e", r.readable.Get());
+         }},
+        {"element name",
+         [](WriterRig& r, auto bad) {
+             const std::u16string name = u"e" + std::u16string(bad);
+             r.attributes->clear();
+             return r.handler->startElement(u"", name, name, r.readable.Get());
+         }},
+        {"processing instruction",
+         [](WriterRig& r, auto bad) { return r.handler->processingInstruction(u"p", bad); }},
+        {"comment",
+         [](WriterRig& r, auto bad) {
+             ComPtr<ISAXLexicalHandler> lexical;
+             r.writer.As(lexical);
+             return lexical->comment(bad);
+         }},
+        {"CDATA section",
+         [](WriterRig& r, auto bad) {
+             ComPtr<ISAXLexicalHandler> lexical;
+             r.writer.As(lexical);
+             lexical->startCDATA();
+             return r.handler->characters(bad);
+         }},
+    };
+    const struct {
+        std::u16string text;
+        const char16_t* named;
+    } halves[] = {
+        {u"a\xD800", u"U+D800"},  // a high half at the end
+        {u"\xDBFF"
+         u"b",
+         u"U+DBFF"},  // a high half before another character
+        {u"a\xDC00"
+         u"b",
+         u"U+DC00"},                         // a low half alone
+        {u"\xD800\xD800\xDC00", u"U+D800"},  // two high halves, one paired
+    };
+    for (const Target target : {Target::kText, Target::kStream, Target::kDocument}) {
+        for (const auto& place : places) {
+            for (const auto& half : halves) {
+                const std::string name = std::string(place.place) + " " + U8(half.named) + " to " +
+                                         std::to_string(static_cast<int>(target));
+                WriterRig rig;
+                const auto stream = MemoryStream::Create();
+                auto document = Create<IXMLDOMDocument>(kClsidFreeThreadedDomDocument40);
+                if (target == Target::kStream)
+                    rig.writer->putOutput(stream.Get());
+                if (target == Target::kDocument)
+                    rig.writer->putOutput(document.Get());
+                rig.handler->startDocument();
+                rig.attributes->clear();
+                rig.handler->startElement(u"", u"r", u"r", rig.readable.Get());
+                EXPECT_EQ(place.step(rig, half.text), platform::com::XML_E_INVALID_CHAR) << name;
+                const auto why = platform::com::TakeErrorInfo(platform::com::XML_E_INVALID_CHAR);
+                ASSERT_TRUE(why.has_value()) << name;
+                EXPECT_EQ(*why, u"The text contains " + std::u16string(half.named) +
+                                    u", a character that XML cannot represent.")
+                    << name;
+            }
+        }
+    }
+    // A whole pair is a character like any other, in every place.
+    for (const auto& place : places) {
+        WriterRig rig;
+        rig.writer->putOmitXMLDeclaration(true);
+        rig.handler->startDocument();
+        rig.attributes->clear();
+        rig.handler->startElement(u"", u"r", u"r", rig.readable.Get());
+        EXPECT_EQ(place.step(rig, u"\U0001F600"), S_OK) << place.place;
+    }
 }
 
 TEST(XmlWriter, ReplaysAParsedDocument) {

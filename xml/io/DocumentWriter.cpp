@@ -80,9 +80,10 @@ bool BindPrefix(std::u16string_view prefix, std::u16string_view uri, IMXAttribut
     return true;
 }
 
-// A prefix for an attribute of `uri` whose own prefix means something else
-// on the element: one already bound to `uri`, else `prefix` followed by the
-// first number that makes it unbound, declared on the element.
+// A prefix for a name of `uri` whose own prefix means something else on the
+// element, or in the document: one already bound to `uri`, else `prefix`
+// followed by the first number that makes it unbound and unused in the
+// document, declared on the element.
 std::u16string OtherPrefix(std::u16string_view prefix, std::u16string_view uri,
                            IMXAttributes* attributes, NamespaceScope& scope,
                            NamespaceScope::Local& local) {
@@ -92,12 +93,25 @@ std::u16string OtherPrefix(std::u16string_view prefix, std::u16string_view uri,
     }
     for (int number = 1;; ++number) {
         std::u16string candidate = std::u16string(prefix) + Decimal(number);
-        if (!scope.IsInScope(candidate)) {
+        if (!scope.IsInScope(candidate) && scope.IsFreeFor(candidate, uri)) {
             AddDeclaration(attributes, candidate, uri);
             scope.Declare(candidate, uri, local);
             return candidate;
         }
     }
+}
+
+// Makes a prefix stand for `uri` on the element being started, `prefix`
+// itself when it can: a prefix the document bound to another namespace
+// elsewhere is not bound again (the saved text would not load: a prefix
+// has one namespace per document), nor one pinned on the element with
+// another meaning. The prefix written.
+std::u16string BindWrittenPrefix(std::u16string_view prefix, std::u16string_view uri,
+                                 IMXAttributes* attributes, NamespaceScope& scope,
+                                 NamespaceScope::Local& local) {
+    if (scope.IsFreeFor(prefix, uri) && BindPrefix(prefix, uri, attributes, scope, local))
+        return std::u16string(prefix);
+    return OtherPrefix(prefix, uri, attributes, scope, local);
 }
 
 void AddAttribute(IMXAttributes* attributes, std::u16string_view uri, std::u16string_view localName,
@@ -125,7 +139,7 @@ void WriteXmlAttribute(const XmlAttributeTypeInfo& description, XmlObject* objec
         AddAttribute(attributes, u"", localName, localName, value);
         return;
     }
-    if (BindPrefix(prefix, uri, attributes, scope, local)) {
+    if (scope.IsFreeFor(prefix, uri) && BindPrefix(prefix, uri, attributes, scope, local)) {
         AddAttribute(attributes, uri, localName, description.GetQualifiedName(), value);
         return;
     }
@@ -208,7 +222,8 @@ void WriteKeptAttributes(XmlObject* object, const XmlOtherAttributes& kept,
             continue;
         const std::u16string_view prefix = qualifiedName.substr(0, colon);
         const std::u16string_view localName = qualifiedName.substr(colon + 1);
-        if (prefix == kXmlPrefix || BindPrefix(prefix, uri, attributes, scope, local)) {
+        if (prefix == kXmlPrefix ||
+            (scope.IsFreeFor(prefix, uri) && BindPrefix(prefix, uri, attributes, scope, local))) {
             AddAttribute(attributes, uri, localName, qualifiedName, entry.value);
             continue;
         }
@@ -314,7 +329,15 @@ void WriteElement(const XmlElementTypeInfo& elementType, XmlObject* object,
     const std::u16string* documentPrefix = scope.FindElementPrefix(uri);
     const std::u16string_view prefix =
         documentPrefix ? std::u16string_view(*documentPrefix) : elementType.GetWrittenPrefix();
-    BindPrefix(prefix, uri, attributes, scope, local);
+    // Bound in scope to the URI already, as a rule: nothing to declare.
+    std::u16string written;
+    if (const System::String* bound = scope.FindUri(prefix);
+        bound && System::SameText(bound->View(), uri)) {
+        local.Pin(prefix);
+        written = prefix;
+    } else {
+        written = BindWrittenPrefix(prefix, uri, attributes, scope, local);
+    }
 
     if (!object->GetParent()) {
         if (const NamespacePrefixMap* prefixes = object->GetNamespacePrefixes()) {
@@ -336,7 +359,7 @@ void WriteElement(const XmlElementTypeInfo& elementType, XmlObject* object,
     }
 
     const std::u16string_view localName = elementType.GetLocalName();
-    const std::u16string qualifiedName = Qualify(prefix, localName);
+    const std::u16string qualifiedName = Qualify(written, localName);
     ComPtr<ISAXAttributes> list;
     const HResult queried = platform::com::QueryInterfaceTo(attributes, list);
     if (queried != platform::com::E_NOINTERFACE)
@@ -387,7 +410,7 @@ namespace {
 class KnownDeclarationFilter final
     : public platform::com::ComObject<ISAXContentHandler, ISAXLexicalHandler> {
 public:
-    KnownDeclarationFilter(ISAXContentHandler* output, const NamespaceScope& scope)
+    KnownDeclarationFilter(ISAXContentHandler* output, NamespaceScope& scope)
         : output_(output), lexical_(LexicalHandlerOf(output)), scope_(scope) {}
 
     HResult putDocumentLocator(platform::xml::ISAXLocator* locator) override {
@@ -398,6 +421,8 @@ public:
     HResult startPrefixMapping(std::u16string_view prefix, std::u16string_view uri) override {
         const bool known = BoundUri(prefix) == std::optional<std::u16string_view>(uri);
         active_.push_back({std::u16string(prefix), std::u16string(uri), !known});
+        if (!known)
+            scope_.NoteBinding(prefix, uri);
         return known ? platform::com::S_OK : output_->startPrefixMapping(prefix, uri);
     }
     HResult endPrefixMapping(std::u16string_view prefix) override {
@@ -465,14 +490,14 @@ private:
 
     ISAXContentHandler* output_;
     ComPtr<ISAXLexicalHandler> lexical_;
-    const NamespaceScope& scope_;
+    NamespaceScope& scope_;
     std::vector<Mapping> active_;
 };
 
 }  // namespace
 
 void WriteCapturedContent(const XmlAnyElement& element, ISAXContentHandler* handler,
-                          const NamespaceScope* scope) {
+                          NamespaceScope* scope) {
     platform::xml::IXMLDOMDocument2* document = element.GetCapturedDocument();
     if (!document)
         return;

@@ -73,9 +73,11 @@ COREKIT_API void WriteAttribute(const AttributeTypeInfo& description, XmlObject*
 // cleared first, so that no second declaration or byte-order mark appears.
 // A declaration of the captured element that `scope` already has (the same
 // prefix bound to the same URI) is left out, so the element comes back as it
-// was written. Nothing is written when nothing was captured. A failure of
+// was written; the others are noted in `scope` as bindings of the document,
+// so that no later element binds their prefixes to another namespace.
+// Nothing is written when nothing was captured. A failure of
 // the replay raises the core error "Error at line %d, column %d: %s\n" with
 // what the reader reported.
 COREKIT_API void WriteCapturedContent(const XmlAnyElement& element,
                                       platform::xml::ISAXContentHandler* handler,
-                                      const NamespaceScope* scope = nullptr);
+                                      NamespaceScope* scope = nullptr);

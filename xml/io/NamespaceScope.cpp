@@ -46,8 +46,22 @@ const System::String* NamespaceScope::FindPrefixOf(std::u16string_view uri) cons
     return nullptr;
 }
 
+bool NamespaceScope::IsFreeFor(std::u16string_view prefix, std::u16string_view uri) const {
+    if (prefix.empty())
+        return true;
+    const auto found = firstBound_.find(prefix);
+    return found == firstBound_.end() || System::SameText(found->second.View(), uri);
+}
+
+void NamespaceScope::NoteBinding(std::u16string_view prefix, std::u16string_view uri) {
+    if (!prefix.empty())
+        firstBound_.emplace(Text(prefix), Text(uri));
+}
+
 void NamespaceScope::Declare(std::u16string_view prefix, std::u16string_view uri) {
     declared_[Text(prefix)] = Text(uri);
+    if (!prefix.empty())
+        firstBound_.emplace(Text(prefix), Text(uri));
 }
 
 void NamespaceScope::Declare(std::u16string_view prefix, std::u16string_view uri, Local& local) {
@@ -59,6 +73,8 @@ void NamespaceScope::Declare(std::u16string_view prefix, std::u16string_view uri
                                        : std::optional<System::String>(outer->second));
     }
     declared_[key] = Text(uri);
+    if (!prefix.empty())
+        firstBound_.emplace(key, Text(uri));
     local.Pin(prefix);
 }
 

@@ -65,6 +65,18 @@ public:
     const System::String* FindPrefixOf(std::u16string_view uri) const;
     const PrefixMap& GetDeclaredPrefixes() const noexcept { return declared_; }
 
+    // Whether the document may bind the prefix to the URI: it bound the
+    // prefix to no other URI anywhere so far. A reader of this system
+    // refuses one prefix for two namespaces in one document, even in
+    // separate elements, so a prefix keeps the first URI it was declared
+    // with for the whole document (the default namespace excepted).
+    bool IsFreeFor(std::u16string_view prefix, std::u16string_view uri) const;
+
+    // A binding the output made without this scope (a replay of captured
+    // content declares its own): the prefix is not free for another URI
+    // from here on, though it is not in scope.
+    void NoteBinding(std::u16string_view prefix, std::u16string_view uri);
+
     // Binds the prefix for the rest of the document.
     void Declare(std::u16string_view prefix, std::u16string_view uri);
     // Binds the prefix until `local` ends, and pins it there.
@@ -100,6 +112,9 @@ public:
 
 private:
     PrefixMap declared_;
+    // Each non-empty prefix declared in the document, with the first URI
+    // it was declared with.
+    PrefixMap firstBound_;
     std::vector<System::String> omitted_;
     bool hasElementPrefix_ = false;
     std::u16string elementPrefixUri_;

@@ -418,6 +418,13 @@ void SAXContentHandler::AddTextSize(std::size_t units) {
 
 HResult SAXContentHandler::skippedEntity(std::u16string_view name) {
     return Guard([&] {
+        // The reader never reads an external entity (nor one declared only
+        // where it does not look): its reference leaves nothing in the
+        // tree, captured content included, and a save drops it.
+        if (!elements_.empty()) {
+            LogWarningAt(CurrentPosition(), u"Entity '%s' is not read: its reference is not kept.",
+                         QuotedForMessage(name));
+        }
         if (XmlAnyElement* any = TopAnyElement())
             any->SkippedEntity(name);
     });

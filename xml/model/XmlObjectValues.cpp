@@ -211,14 +211,15 @@ FoundMember FindMember(const XmlObject& object, const ResolvedName& name) {
     return found;
 }
 
+// A name without namespace is the attribute kept without prefix, one with
+// a namespace the prefixed one; either stands for the other when only that
+// one is kept.
 const XmlOtherAttributes::Entry* FindKept(const XmlObject& object, const ResolvedName& name) {
     const std::u16string_view uri = name.OfferedUri(object.NamespaceUri());
     const XmlOtherAttributes::Entry* found = nullptr;
     VisitKept(Mutable(&object), [&](const XmlOtherAttributes& kept) {
-        for (const XmlOtherAttributes::Entry& entry : kept.GetEntries()) {
-            if (!found && entry.namespaceUri == uri && entry.localName == name.localName)
-                found = &entry;
-        }
+        if (!found)
+            found = kept.FindEntry(uri, name.localName, !name.uri.empty());
     });
     return found;
 }
@@ -548,7 +549,7 @@ bool XmlObject::RemoveValue(const XmlAttributeName& name) {
     }
     const std::u16string_view uri = resolved->OfferedUri(NamespaceUri());
     VisitKept(this, [&](XmlOtherAttributes& kept) {
-        if (kept.Remove(uri, resolved->localName))
+        if (kept.Remove(uri, resolved->localName, !resolved->uri.empty()))
             removed = true;
     });
     return removed;

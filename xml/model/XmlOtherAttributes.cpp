@@ -13,6 +13,10 @@ const std::vector<XmlOtherAttributes::Entry>& XmlOtherAttributes::GetEntries() c
     return entries_ ? *entries_ : none;
 }
 
+bool XmlOtherAttributes::IsPrefixed(const Entry& entry) {
+    return entry.qualifiedName.find(u':') != std::u16string::npos;
+}
+
 const std::u16string* XmlOtherAttributes::Find(std::u16string_view namespaceUri,
                                                std::u16string_view localName) const {
     for (const Entry& entry : GetEntries()) {
@@ -22,11 +26,28 @@ const std::u16string* XmlOtherAttributes::Find(std::u16string_view namespaceUri,
     return nullptr;
 }
 
+const XmlOtherAttributes::Entry* XmlOtherAttributes::FindEntry(std::u16string_view namespaceUri,
+                                                               std::u16string_view localName,
+                                                               bool prefixed) const {
+    const Entry* other = nullptr;
+    for (const Entry& entry : GetEntries()) {
+        if (entry.namespaceUri != namespaceUri || entry.localName != localName)
+            continue;
+        if (IsPrefixed(entry) == prefixed)
+            return &entry;
+        if (!other)
+            other = &entry;
+    }
+    return other;
+}
+
 void XmlOtherAttributes::Add(Entry entry) {
     if (!entries_)
         entries_ = std::make_unique<std::vector<Entry>>();
+    const bool prefixed = IsPrefixed(entry);
     for (Entry& kept : *entries_) {
-        if (kept.namespaceUri == entry.namespaceUri && kept.localName == entry.localName) {
+        if (kept.namespaceUri == entry.namespaceUri && kept.localName == entry.localName &&
+            IsPrefixed(kept) == prefixed) {
             kept = std::move(entry);
             return;
         }
@@ -34,16 +55,13 @@ void XmlOtherAttributes::Add(Entry entry) {
     entries_->push_back(std::move(entry));
 }
 
-bool XmlOtherAttributes::Remove(std::u16string_view namespaceUri, std::u16string_view localName) {
-    if (!entries_)
+bool XmlOtherAttributes::Remove(std::u16string_view namespaceUri, std::u16string_view localName,
+                                bool prefixed) {
+    const Entry* found = FindEntry(namespaceUri, localName, prefixed);
+    if (!found)
         return false;
-    for (auto at = entries_->begin(); at != entries_->end(); ++at) {
-        if (at->namespaceUri == namespaceUri && at->localName == localName) {
-            entries_->erase(at);
-            return true;
-        }
-    }
-    return false;
+    entries_->erase(entries_->begin() + (found - entries_->data()));
+    return true;
 }
 
 bool XmlOtherAttributesTypeInfo::TryBindAnyValue(XmlObject* object, XmlObject* /*root*/,

@@ -42,16 +42,28 @@ public:
 
     // The attributes kept, in the order met.
     const std::vector<Entry>& GetEntries() const noexcept;
+    // Whether the attribute was written with a prefix. One written without
+    // is in no namespace; the loader gives it the element's all the same,
+    // so `data` and `s:data`, with `s` bound to the element's namespace,
+    // share namespace and local name and only this tells them apart.
+    static bool IsPrefixed(const Entry& entry);
     // The value of the attribute with that namespace and local name; none
     // when it was not kept.
     const std::u16string* Find(std::u16string_view namespaceUri,
                                std::u16string_view localName) const;
-    // Keeps an attribute; one with the same namespace and local name
-    // replaces the value kept before.
+    // The attribute with that namespace and local name, written with a
+    // prefix or not as `prefixed` says; the other form when only that is
+    // kept; none when neither is.
+    const Entry* FindEntry(std::u16string_view namespaceUri, std::u16string_view localName,
+                           bool prefixed) const;
+    // Keeps an attribute; one with the same namespace and local name,
+    // written with a prefix or without one alike, replaces the value kept
+    // before.
     void Add(Entry entry);
     // Forgets the attribute with that namespace and local name; false when
-    // it was not kept.
-    bool Remove(std::u16string_view namespaceUri, std::u16string_view localName);
+    // it was not kept. Of two forms kept, the one `prefixed` names goes.
+    bool Remove(std::u16string_view namespaceUri, std::u16string_view localName,
+                bool prefixed = false);
     void Clear() { entries_.reset(); }
 
 private:
