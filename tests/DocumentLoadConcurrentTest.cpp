@@ -5,11 +5,12 @@
 
 #include <algorithm>
 #include <latch>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "RecordingListener.h"
+#include "modules/system/Application.h"
 #include "platform/Utf8.h"
 #include "services/ECoreException.h"
 #include "xml/io/NamespaceRegistry.h"
@@ -53,9 +54,29 @@ std::vector<std::string> LoadAndSave(int first) {
     return results;
 }
 
+// Counts what it receives, from any thread.
+class CountingListener : public System::MessageListener {
+public:
+    void ReceiveMessage(std::int32_t, System::String) override {
+        std::lock_guard guard(mutex_);
+        ++count_;
+    }
+    bool WantsKind(std::int32_t) override { return true; }
+    int Count() {
+        std::lock_guard guard(mutex_);
+        return count_;
+    }
+
+private:
+    std::mutex mutex_;
+    int count_ = 0;
+};
+
 TEST(DocumentLoadConcurrent, EightThreadsLoadAndSaveTheirOwnDocuments) {
-    // Validation warnings go to a listener while the threads run.
-    ScopedListener listener(new RecordingListener);
+    // Validation warnings and the errors go to a listener while the threads
+    // run.
+    const SmartPtr<CountingListener> listener(new CountingListener);
+    System::AddMessageListener(listener.Get());
     constexpr int kThreads = 8;
     std::latch start(kThreads);
     std::vector<std::vector<std::string>> results(kThreads);
@@ -77,6 +98,8 @@ TEST(DocumentLoadConcurrent, EightThreadsLoadAndSaveTheirOwnDocuments) {
               "error: #text (1,50):Opening and ending tag mismatch: g line 1 and svg");
     for (int i = 0; i < kThreads; ++i)
         EXPECT_EQ(results[i], serial) << "thread " << i;
+    System::RemoveMessageListener(listener.Get());
+    EXPECT_GT(listener->Count(), 0);
 }
 
 }  // namespace

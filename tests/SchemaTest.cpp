@@ -276,8 +276,10 @@ TEST(SchemaBrokenDocument, MissingRequiredValuesRaiseFromTheCallThatReadsThem) {
 // threads at once: the documents load and merge once, and every thread gets
 // the answers one thread alone gets.
 TEST(SchemaQueriesConcurrent, EightThreadsAskTheFirstQuestionsAtOnce) {
-    const System::String a(u"urn:test:a");
-    const auto ask = [&a](SchemaStore& store) {
+    // Strings are shared copy-on-write without atomic counts: each thread
+    // makes its own.
+    const auto ask = [](SchemaStore& store) {
+        const System::String a(u"urn:test:a");
         const SmartPtr<XSchema> schema = CreateXSchema(store);
         Lines answers = Elements(schema->GetRootElements());
         for (const Lines& more : {Elements(schema->GetNamespaceElements(a)),
