@@ -17,8 +17,10 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 
+#include "ChildProcess.h"
 #include "ForkedChild.h"
 #include "RecordingListener.h"
 #include "TempDir.h"
@@ -387,6 +389,36 @@ TEST(FaultInjection, ASaveThatRunsOutOfSpaceLeavesTheOldFile) {
         }
         EXPECT_EQ(r.report, "error: " + c.error + "\nsheet.xml: old contents");
     }
+}
+
+// A load that runs out of address space part-way ends in a core error
+// saying so (or System::OutOfMemoryException), frees what it had built and
+// leaves the process able to load again. The program skips itself under a
+// sanitizer, which cannot run with a limited address space.
+TEST(FaultInjection, ALoadThatRunsOutOfMemoryFailsCleanlyAndLeaksNothing) {
+    TempDir dir;
+    const ChildResult r = RunChild(
+        std::string(COREKIT_TEST_PROGRAM_DIR) + "/low_memory_load", {},
+        {{"COREKIT_MACHINE_HIVE", dir.File("m.hive")}, {"COREKIT_USER_HIVE", dir.File("u.hive")}});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    if (r.out.rfind("skip", 0) == 0)
+        GTEST_SKIP() << r.out;
+    std::istringstream lines(r.out);
+    std::string line;
+    int attempts = 0;
+    while (std::getline(lines, line)) {
+        if (line.rfind("attempt", 0) != 0)
+            continue;
+        ++attempts;
+        const bool coreError = line.find(": core error: #stream (") != std::string::npos &&
+                               line.find("):Out of memory. heap ") != std::string::npos;
+        EXPECT_TRUE(coreError || line.find(": out of memory heap ") != std::string::npos) << line;
+        // What stays allocated after a failed load: nothing of the document.
+        const long kib = std::atol(line.c_str() + line.rfind("heap ") + 5);
+        EXPECT_LT(kib, 64) << line;
+    }
+    EXPECT_EQ(attempts, 3) << r.out;
+    EXPECT_NE(r.out.find("\nsmall load: loaded 1000\n"), std::string::npos) << r.out;
 }
 
 }  // namespace
