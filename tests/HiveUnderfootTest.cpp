@@ -41,28 +41,35 @@ TEST(HiveUnderfoot, AHiveChangedWhileOpenFailsWritesPlainlyAndReadsDefaults) {
         const char* name;
         std::function<void(const std::string& hive)> change;
         std::string expected;
+        // The size the other party left the file at, which this program must
+        // not change; 0 where there was no file left.
+        std::uintmax_t leftSize;
     } cases[] = {
         {"deleted", [](const std::string& hive) { std::filesystem::remove(hive); },
          // A new hive starts with the first write.
          "old handle reads: -, old handle writes: no, setting: 4, new handle writes: yes, "
-         "subkeys: 1"},
+         "subkeys: 1",
+         0},
         {"replaced by a file that is not a hive",
          [&](const std::string& hive) {
              std::ofstream(hive + ".new", std::ios::binary) << garbage;
              std::filesystem::rename(hive + ".new", hive);
          },
          "old handle reads: -, old handle writes: no, setting: 4, new handle writes: no, "
-         "subkeys: 0"},
+         "subkeys: 0",
+         garbage.size()},
         {"overwritten in place",
          [&](const std::string& hive) {
              std::ofstream(hive, std::ios::binary | std::ios::trunc) << garbage;
          },
          "old handle reads: -, old handle writes: no, setting: 4, new handle writes: no, "
-         "subkeys: 0"},
+         "subkeys: 0",
+         garbage.size()},
         {"truncated in place",
          [&](const std::string& hive) { std::filesystem::resize_file(hive, 1000); },
          "old handle reads: -, old handle writes: no, setting: 4, new handle writes: no, "
-         "subkeys: 0"},
+         "subkeys: 0",
+         1000},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -73,12 +80,8 @@ TEST(HiveUnderfoot, AHiveChangedWhileOpenFailsWritesPlainlyAndReadsDefaults) {
         ASSERT_EQ(ReadMachineIntSetting(u"Render", u"Threads", 4), 8u);
         c.change(hive);
         EXPECT_EQ(Use(open), c.expected);
-        // The file is left as the other party made it, unless this program
-        // made a new hive where there was none.
-        if (c.name[0] != 'd') {
-            std::ifstream in(hive, std::ios::binary);
-            const std::string now(std::istreambuf_iterator<char>(in), {});
-            EXPECT_EQ(now.size(), c.name[0] == 't' ? 1000u : garbage.size());
+        if (c.leftSize != 0) {
+            EXPECT_EQ(std::filesystem::file_size(hive), c.leftSize);
         }
     }
 }
