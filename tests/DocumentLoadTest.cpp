@@ -395,7 +395,8 @@ TEST(DocumentLoad, HostileAndBrokenInputEndsInOneErrorAndTheNextLoadWorks) {
          "Element nesting is deeper than 256 levels."},
         {"100,000 attributes", platform::com::MemoryStream::Create(wide),
          "An element has more than 10000 attributes."},
-        {"a 64 MB value", platform::com::MemoryStream::Create(longValue), "Huge input lookup"},
+        {"a 64 MB value", platform::com::MemoryStream::Create(longValue),
+         "is longer than 10000000 bytes, the reader's limit."},
         {"a stream that fails", new BreakingStream(open + "<item id='1'/><item"), ""},
     };
     for (const Case& c : cases) {

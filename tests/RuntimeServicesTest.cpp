@@ -137,6 +137,55 @@ TEST(IdleWorker, DestroyingAWorkerWaitsForABodyOnACallersThread) {
     own.join();
 }
 
+// Tasks join and leave the list while the worker's thread runs it and other
+// threads run it too: a task runs only while it is a member (RemoveTask
+// waits for a run that has it), and every member is run.
+TEST(IdleWorker, TasksAddedAndRemovedWhileItRunsRunOnlyAsMembers) {
+    class MemberTask : public IdleTask {
+    public:
+        void OnIdle() override {
+            if (!member.load())
+                ++strayRuns;
+            ++runs;
+        }
+        std::atomic<bool> member{false};
+        std::atomic<int> runs{0};
+        std::atomic<int> strayRuns{0};
+    };
+    IdleWorkerThread worker(0);
+    CountingTask resident;
+    worker.AddTask(&resident);
+    ASSERT_TRUE(worker.Start());
+    constexpr int kThreads = 4;
+    std::vector<MemberTask> tasks(kThreads);
+    std::vector<std::thread> threads;
+    const auto until = Clock::now() + std::chrono::milliseconds(2500);
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            MemberTask& task = tasks[t];
+            for (int round = 0; Clock::now() < until; ++round) {
+                task.member = true;
+                worker.AddTask(&task);
+                if (round % 2 == 0)
+                    worker.RunIdleTasks();
+                EXPECT_TRUE(worker.RemoveTask(&task));
+                task.member = false;
+                EXPECT_FALSE(worker.RemoveTask(&task));
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    worker.RequestStop();
+    ASSERT_TRUE(worker.WaitFinished(std::chrono::seconds(2)));
+    for (const MemberTask& task : tasks) {
+        EXPECT_GT(task.runs.load(), 0);
+        EXPECT_EQ(task.strayRuns.load(), 0);
+    }
+    std::lock_guard guard(resident.mutex);
+    EXPECT_GE(resident.runs.size(), 2u) << "the worker's own runs went on";
+}
+
 // The registry's worker is destroyed at exit while its task is still
 // running. idle_task_at_exit runs its task at the worker's first check
 // (period 0 from the user hive) and ends itself by a signal when its exit

@@ -2,6 +2,9 @@
 // resource modules carry.
 #include <gtest/gtest.h>
 
+#include <latch>
+#include <thread>
+
 #include "RecordingListener.h"
 #include "SchemaFixture.h"
 #include "xml/schema/FormatQuery.h"
@@ -267,6 +270,47 @@ TEST(SchemaBrokenDocument, MissingRequiredValuesRaiseFromTheCallThatReadsThem) {
     }
     EXPECT_EQ(seen, (Lines{"urn:test:good", "00", "urn:test:bad", "00", "10", "urn:test:noprefix",
                            "01"}));
+}
+
+// The first questions to a store that has loaded nothing come from eight
+// threads at once: the documents load and merge once, and every thread gets
+// the answers one thread alone gets.
+TEST(SchemaQueriesConcurrent, EightThreadsAskTheFirstQuestionsAtOnce) {
+    // Strings are shared copy-on-write without atomic counts: each thread
+    // makes its own.
+    const auto ask = [](SchemaStore& store) {
+        const System::String a(u"urn:test:a");
+        const SmartPtr<XSchema> schema = CreateXSchema(store);
+        Lines answers = Elements(schema->GetRootElements());
+        for (const Lines& more : {Elements(schema->GetNamespaceElements(a)),
+                                  Elements(schema->GetElementContent(a, System::String(u"m"))),
+                                  Attributes(schema->GetElementAttributes(a, System::String(u"m"))),
+                                  Values(schema->GetAttributeValues(a, System::String(u"align")))})
+            answers.insert(answers.end(), more.begin(), more.end());
+        answers.push_back(U8(schema->GetAutoFill(a, System::String(u"doc"))));
+        return answers;
+    };
+    const Lines serial = ask(*StoreOn("fixture"));
+    ASSERT_EQ(serial.size(), 21u);
+
+    ScopedListener listener(new RecordingListener);
+    auto store = StoreOn("fixture");
+    constexpr int kThreads = 8;
+    std::latch start(kThreads);
+    std::vector<Lines> answers(kThreads);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i) {
+        threads.emplace_back([&, i] {
+            start.arrive_and_wait();
+            answers[i] = ask(*store);
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    for (int i = 0; i < kThreads; ++i)
+        EXPECT_EQ(answers[i], serial) << "thread " << i;
+    // The missing resources are traced once: the documents loaded once.
+    EXPECT_EQ(listener->messages, (std::vector<Message>{{3, kNotFound}}));
 }
 
 }  // namespace

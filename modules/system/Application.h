@@ -1,8 +1,10 @@
 // Application: the process-wide holder of the message listeners.
 //
-// Publishing walks the listeners in the order they were added. The list is
-// not locked: publish from several threads only while no thread adds or
-// removes listeners. At process exit the object publishes
+// Publishing walks the listeners in the order they were added. Any thread
+// may publish, add or remove listeners; the list and the references it and
+// each publish hold on the listeners change under one lock, as listener
+// counts are not atomic. A program that holds references of its own keeps
+// them until no other thread may publish. At process exit the object publishes
 // "Application '<program path>' finished." at kind 0, then drops its
 // listeners.
 #pragma once
@@ -25,7 +27,7 @@ public:
     void AddListener(MessageListener* listener);
     // Removes the first entry holding `listener`; false when none does.
     bool RemoveListener(MessageListener* listener);
-    std::size_t ListenerCount() const noexcept { return listeners_.size(); }
+    std::size_t ListenerCount() const noexcept;
 
     void Publish(std::int32_t kind, const String& text);
     bool IsWanted(std::int32_t kind);

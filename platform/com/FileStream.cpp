@@ -8,10 +8,28 @@
 #include <cerrno>
 #include <string>
 
+#include "platform/SystemError.h"
 #include "platform/Utf8.h"
 #include "platform/com/ComError.h"
 
 namespace platform::com {
+
+namespace {
+
+// The code of a failed read or write. Errors without a code of their own
+// (a file past the size limit, an I/O error, a full quota) carry the
+// system's text, which says more than E_FAIL's.
+HResult TransferFailure(int error) {
+    const HResult code = ResultFromErrno(error);
+    if (code == E_FAIL) {
+        const std::string text = SystemErrorText(error);
+        if (!text.empty())
+            SetErrorInfo(code, ToUtf16(text) + u".");
+    }
+    return code;
+}
+
+}  // namespace
 
 HResult FileStream::Open(std::u16string_view path, FileAccess access, FileDisposition disposition,
                          FileShare share, ComPtr<IStream>& out) {
@@ -97,7 +115,7 @@ HResult FileStream::read(void* buffer, std::uint32_t size, std::uint32_t* read) 
                 continue;
             if (read)
                 *read = total;
-            return ResultFromErrno(errno);
+            return TransferFailure(errno);
         }
         if (n == 0)
             break;
@@ -121,7 +139,7 @@ HResult FileStream::write(const void* data, std::uint32_t size, std::uint32_t* w
                 continue;
             if (written)
                 *written = total;
-            return ResultFromErrno(errno);
+            return TransferFailure(errno);
         }
         total += static_cast<std::uint32_t>(n);
     }

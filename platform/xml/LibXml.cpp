@@ -1,5 +1,7 @@
 #include "platform/xml/LibXml.h"
 
+#include <libxml/parserInternals.h>
+
 #include <mutex>
 #include <string>
 
@@ -13,6 +15,15 @@ void Silent(void*, const char*, ...) {}
 // never make the process read files or the network.
 xmlParserInputPtr RefuseExternalEntity(const char*, const char*, xmlParserCtxtPtr) {
     return nullptr;
+}
+
+// libxml2 refuses any one token (a name, an attribute value, a comment, a
+// processing instruction, a CDATA section, a literal of a declaration) that
+// would need more than XML_MAX_LOOKUP_LIMIT bytes of look-ahead, and says
+// only "Huge input lookup".
+bool IsHugeInput(const xmlError* error) {
+    return error && error->code == XML_ERR_INTERNAL_ERROR && error->message &&
+           std::string_view(error->message).find("Huge input lookup") != std::string_view::npos;
 }
 
 }  // namespace
@@ -29,6 +40,11 @@ void EnsureLibXml() {
 }
 
 std::u16string ErrorText(const xmlError* error) {
+    if (IsHugeInput(error)) {
+        return u"A name, attribute value, comment, processing instruction, CDATA section or "
+               u"declaration is longer than " +
+               ToUtf16(std::to_string(XML_MAX_LOOKUP_LIMIT)) + u" bytes, the reader's limit.";
+    }
     std::string_view text = error && error->message ? std::string_view(error->message) : "";
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
         text.remove_suffix(1);
@@ -48,6 +64,8 @@ std::u16string ErrorText(const xmlError* error) {
 com::HResult ResultOfError(const xmlError* error) {
     if (!error)
         return com::XML_E_PARSE;
+    if (IsHugeInput(error))
+        return com::XML_E_LIMIT;
     switch (error->code) {
         case XML_ERR_ENTITY_LOOP:
             return com::XML_E_LIMIT;

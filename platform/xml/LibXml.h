@@ -34,11 +34,12 @@ inline const xmlChar* Chars(const std::string& text) {
 }
 
 // The message of a libxml2 error as one line: without its trailing line
-// break, inner line breaks as blanks.
+// break, inner line breaks as blanks. libxml2's bare "Huge input lookup" is
+// told as the limit it stands for.
 std::u16string ErrorText(const xmlError* error);
 
 // The result code for a fatal libxml2 error: XML_E_LIMIT for broken limits
-// (entity expansion, depth), XML_E_ENCODING for encoding failures, else
+// (entity expansion, depth, a token's length), XML_E_ENCODING for encoding failures, else
 // XML_E_PARSE.
 com::HResult ResultOfError(const xmlError* error);
 

@@ -1,5 +1,6 @@
 #include "platform/xml/XmlWriter.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <new>
@@ -467,11 +468,20 @@ HResult XmlWriter::FlushBytes(bool all) {
     text_.clear();
     if (held)
         text_.push_back(held);
-    if (!bytes_.empty()) {
-        const HResult hr =
-            stream_->write(bytes_.data(), static_cast<std::uint32_t>(bytes_.size()), nullptr);
+    // A stream may take part of a block and say so (as write(2) does on a
+    // disk that fills up); the rest is offered again, and a stream that
+    // takes nothing more is full. A stream that does not report the count
+    // took it all.
+    std::size_t sent = 0;
+    while (sent < bytes_.size()) {
+        const auto size = static_cast<std::uint32_t>(bytes_.size() - sent);
+        std::uint32_t written = size;
+        const HResult hr = stream_->write(bytes_.data() + sent, size, &written);
         if (Failed(hr))
             return failure_ = hr;
+        if (written == 0)
+            return failure_ = com::E_DISK_FULL;
+        sent += std::min(written, size);
     }
     return S_OK;
 }

@@ -18,7 +18,7 @@ void NamespaceScope::Local::Pin(std::u16string_view prefix) {
     if (pinnedCount_ < kInlinePins)
         pinned_[pinnedCount_++].assign(prefix);
     else
-        morePinned_.emplace_back(prefix);
+        morePinned_.emplace(prefix);
 }
 
 bool NamespaceScope::Local::IsPinned(std::u16string_view prefix) const {
@@ -26,7 +26,7 @@ bool NamespaceScope::Local::IsPinned(std::u16string_view prefix) const {
         if (pinned_[i] == prefix)
             return true;
     }
-    return std::find(morePinned_.begin(), morePinned_.end(), prefix) != morePinned_.end();
+    return morePinned_.find(prefix) != morePinned_.end();
 }
 
 bool NamespaceScope::IsInScope(std::u16string_view prefix) const {

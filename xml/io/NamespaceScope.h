@@ -20,6 +20,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,11 +50,13 @@ public:
         // unbound there.
         std::map<System::String, std::optional<System::String>, System::TextLess> hidden_;
         // An element pins one or two prefixes as a rule: those live here
-        // (short ones without any allocation), the rest in morePinned_.
+        // (short ones without any allocation), the rest in morePinned_,
+        // which is searched by key: a document root may declare a hundred
+        // thousand prefixes.
         static constexpr std::size_t kInlinePins = 2;
         std::u16string pinned_[kInlinePins];
         std::size_t pinnedCount_ = 0;
-        std::vector<std::u16string> morePinned_;
+        std::set<std::u16string, std::less<>> morePinned_;
     };
 
     // A prefix is in scope while it has a binding.

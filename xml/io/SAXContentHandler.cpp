@@ -1,5 +1,6 @@
 #include "xml/io/SAXContentHandler.h"
 
+#include <new>
 #include <utility>
 
 #include "modules/system/Exception.h"
@@ -21,6 +22,7 @@
 #include "xml/schema/XSchemaValidator.h"
 
 using platform::com::E_FAIL;
+using platform::com::E_OUTOFMEMORY;
 using platform::com::HResult;
 using platform::com::S_OK;
 using platform::xml::ISAXAttributes;
@@ -120,6 +122,14 @@ HResult SAXContentHandler::Guard(Work&& work) {
     try {
         work();
         return S_OK;
+    } catch (const std::bad_alloc&) {
+        // Said without making a text of our own; the handler's copy of it
+        // is small enough to fit once the failed request has unwound.
+        try {
+            if (errorHandler_)
+                errorHandler_->error(locator_.Get(), u"Out of memory.", E_OUTOFMEMORY);
+        } catch (...) {
+        }
     } catch (const System::Exception& exception) {
         if (errorHandler_)
             errorHandler_->error(locator_.Get(), exception.GetMessageText(), E_FAIL);
