@@ -235,14 +235,33 @@ TEST(DocumentLoad, NamespaceDeclarationsAreRecordedOnTheRoot) {
         nullptr, 0);
     EXPECT_EQ(doc->prefixes, (NamespacePrefixMap{{u"p", u"urn:p"}, {u"q", u"urn:q"}}))
         << "the default declaration is not recorded; one URI twice is fine";
-    SmartPtr<Doc> clash(new Doc);
-    EXPECT_EQ(
-        ErrorOf([&] {
-            clash->LoadFromString(
-                (u"<doc " + kNs + u" xmlns:p='urn:p'>\n<item xmlns:p='urn:other'/></doc>").c_str(),
-                nullptr, 0);
-        }),
-        "#text (2,26):The same namespace prefix 'p' is mapped to two different namespaces.");
+}
+
+// A prefix bound again below to another URI is XML like any other: the
+// elements and attributes of that scope keep their own namespace, the save
+// gives that namespace a prefix of its own (one prefix never stands for two
+// namespaces in what is written), and a second load and save change nothing.
+TEST(DocumentLoad, APrefixBoundAgainBelowToAnotherNamespaceLoadsAndComesBack) {
+    SmartPtr<Doc> doc(new Doc);
+    doc->LoadFromString((u"<doc " + kNs +
+                         u" xmlns:p='urn:p'><item p:a='1'>\n<item xmlns:p='urn:other' p:a='2'/>"
+                         u"</item></doc>")
+                            .c_str(),
+                        nullptr, 0);
+    EXPECT_EQ(doc->prefixes, (NamespacePrefixMap{{u"p", u"urn:p"}, {u"p1", u"urn:other"}}));
+    System::String first;
+    doc->SaveToString(first, 0);
+    const std::string saved = Utf8(std::u16string(first.View()));
+    EXPECT_NE(saved.find("xmlns:p=\"urn:p\""), std::string::npos) << saved;
+    EXPECT_NE(saved.find("p:a=\"1\""), std::string::npos) << saved;
+    EXPECT_NE(saved.find("=\"urn:other\""), std::string::npos) << saved;
+    EXPECT_NE(saved.find(":a=\"2\""), std::string::npos) << saved;
+
+    SmartPtr<Doc> again(new Doc);
+    again->LoadFromString(first.View().data(), nullptr, 0);
+    System::String second;
+    again->SaveToString(second, 0);
+    EXPECT_EQ(Utf8(std::u16string(second.View())), saved);
 }
 
 TEST(DocumentLoad, FailuresBecomeOneCoreErrorAtThePosition) {

@@ -141,7 +141,7 @@ TEST(IdleWorker, DestroyingAWorkerWaitsForABodyOnACallersThread) {
 // threads run it too: a task runs only while it is a member (RemoveTask
 // waits for a run that has it), and every member is run.
 TEST(IdleWorker, TasksAddedAndRemovedWhileItRunsRunOnlyAsMembers) {
-    class MemberTask : public IdleTask {
+    class MemberTask final : public IdleTask {
     public:
         void OnIdle() override {
             if (!member.load())

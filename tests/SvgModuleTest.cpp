@@ -880,13 +880,10 @@ TEST(SvgDocument, IsTheDocumentOfItsTreeAndKeepsItsPrefixes) {
     ASSERT_NE(prefixes, nullptr);
     EXPECT_EQ(*prefixes, (NamespacePrefixMap{{u"o", u"urn:other"}}));
     EXPECT_EQ(group->GetNamespacePrefixes(), nullptr);
-    try {
-        tree.Add(group, u"circle", {{u"", u"urn:elsewhere", u"xmlns:o"}});
-        FAIL() << "a prefix bound twice";
-    } catch (const ECoreException& e) {
-        EXPECT_EQ(e.GetMessageText(),
-                  u"The same namespace prefix 'o' is mapped to two different namespaces.");
-    }
+    // A prefix bound again below to another URI: the map keeps the first,
+    // and the other URI takes a numbered prefix.
+    EXPECT_NE(tree.Add(group, u"circle", {{u"", u"urn:elsewhere", u"xmlns:o"}}), nullptr);
+    EXPECT_EQ(*prefixes, (NamespacePrefixMap{{u"o", u"urn:other"}, {u"o1", u"urn:elsewhere"}}));
 }
 
 TEST(SvgDocument, CountsTheDocumentSizeAgainstItsLimit) {

@@ -175,6 +175,23 @@ TEST_F(XmlDocTool, StrictChecksValuesRequiredAttributesAndChildren) {
     EXPECT_EQ(Run({"--noout", "--no-validate", file}).err, "");
 }
 
+// A prefix bound again below to another namespace (a file of the W3C SVG
+// suite has one): loaded, written with a prefix of its own for the second
+// namespace, and the written file comes back unchanged.
+TEST_F(XmlDocTool, APrefixBoundAgainBelowIsWrittenWithAPrefixOfItsOwn) {
+    const std::string file = hives.dir.Write(
+        "prefixes.svg",
+        "<svg xmlns='http://www.w3.org/2000/svg' xmlns:a='urn:a' a:x='1'><g xmlns:a='urn:b' "
+        "a:x='2'/></svg>");
+    const ChildResult first = Run({"--no-validate", file});
+    EXPECT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(first.err, "");
+    EXPECT_NE(first.out.find("a:x=\"1\""), std::string::npos) << first.out;
+    EXPECT_NE(first.out.find("=\"urn:b\""), std::string::npos) << first.out;
+    const std::string saved = hives.dir.Write("saved.svg", first.out);
+    EXPECT_EQ(Run({"--no-validate", saved}).out, first.out);
+}
+
 TEST_F(XmlDocTool, ReadsStandardInput) {
     const std::string input = hives.dir.Write(
         "in.svg", "<svg xmlns='http://www.w3.org/2000/svg'><rect width='10.0'/></svg>");
@@ -247,10 +264,6 @@ TEST_F(XmlDocTool, EachFailureIsOneLineThatNamesTheReason) {
         dir.Write("pi.svg", "<svg xmlns='http://www.w3.org/2000/svg'><?pi \xC3\xA9?></svg>");
     const std::string broken =
         dir.Write("broken.svg", "<svg xmlns='http://www.w3.org/2000/svg'>\n<g>\n</svg>\n");
-    const std::string twoBindings =
-        dir.Write("prefixes.svg",
-                  "<svg xmlns='http://www.w3.org/2000/svg' xmlns:a='urn:a'><g xmlns:a='urn:b'/>"
-                  "</svg>");
     std::filesystem::create_directory(dir.File("folder.svg"));
     const struct {
         std::vector<std::string> arguments;
@@ -290,10 +303,6 @@ TEST_F(XmlDocTool, EachFailureIsOneLineThatNamesTheReason) {
          "error: Malformed file URL 'file://server/icon.svg': it names another host.\n"},
         {{"HTTP://127.0.0.1:9/icon.svg"}, "error: File 'HTTP://127.0.0.1:9/icon.svg' not found.\n"},
         {{broken}, broken + ":3:7: error: Opening and ending tag mismatch: g line 2 and svg\n"},
-        // Raised while the reader calls back, published once.
-        {{twoBindings},
-         twoBindings + ":1:75: error: The same namespace prefix 'a' is mapped to two different "
-                       "namespaces.\n"},
     };
     for (const auto& c : cases) {
         const ChildResult r = Run(c.arguments);

@@ -132,9 +132,25 @@ void XmlObject::RecordNamespaceDeclaration(std::u16string_view prefix, std::u16s
         (*prefixes)[std::u16string(prefix)] = std::u16string(uri);
         return;
     }
-    if (found->second != uri)
-        RaiseCoreError(u"The same namespace prefix '%s' is mapped to two different namespaces.",
-                       prefix);
+    if (found->second == uri)
+        return;
+    // Bound again below to another URI. That namespace is recorded under a
+    // prefix of its own, the first free numbered one ("p1"), unless it has
+    // one already: a save declares it on the root with the others, and the
+    // saved text loads to the same map.
+    for (const auto& [declared, declaredUri] : *prefixes) {
+        if (declaredUri == uri)
+            return;
+    }
+    for (std::uint32_t number = 1;; ++number) {
+        std::u16string numbered(prefix);
+        for (const char digit : std::to_string(number))
+            numbered.push_back(static_cast<char16_t>(digit));
+        if (prefixes->find(numbered) == prefixes->end()) {
+            (*prefixes)[std::move(numbered)] = std::u16string(uri);
+            return;
+        }
+    }
 }
 
 XmlObjectTypeInfo& XmlObject::ClassTypeInfo() {

@@ -171,8 +171,11 @@ public:
     COREKIT_API std::vector<XmlValueName> MemberNames() const;
 
     // Records a namespace declaration met while loading into the root's
-    // prefix map; a prefix bound to a different URI raises "The same
-    // namespace prefix '%s' is mapped to two different namespaces.".
+    // prefix map. The map keeps the first URI of each prefix. A prefix bound
+    // again further down to another URI is XML like any other (the reader
+    // gives the elements and attributes of that scope their own URI): that
+    // URI is recorded under the first free numbered prefix ("p1"), which a
+    // save then declares and uses.
     void RecordNamespaceDeclaration(std::u16string_view prefix, std::u16string_view uri);
 
     // The type information of XmlObject itself.
