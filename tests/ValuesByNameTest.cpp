@@ -237,6 +237,11 @@ TEST_F(ValuesByNameTest, SetValuesAndSaveWritesTheChangesAlone) {
         {u"a", u"data-x", u"1", true, u"1"},
         {u"g", u"ed:layer", u"two", true, u"two"},
         {u"a", u"zz:w", u"1", false, std::nullopt},  // undeclared prefix
+        // not XML names: a save would write them and the text not load
+        {u"a", u"{http://www.w3.org/XML/1998/namespace}", u"1", false, std::nullopt},
+        {u"a", u"da\u0001ta", u"1", false, std::nullopt},
+        {u"a", u"1st", u"1", false, std::nullopt},
+        {u"a", u"{urn:other}a b", u"1", false, std::nullopt},
         {u"a", u"id", u"", true, u""},
     };
     XmlObject& group = root_->Children()[2];
