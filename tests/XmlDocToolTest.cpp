@@ -462,6 +462,38 @@ TEST_F(XmlDocTool, ASavedDocumentKeepsEveryAttributeAndLoadsToItself) {
     }
 }
 
+// `width` and `s:width`, `s` bound to the SVG namespace, are two attributes
+// for XML but one value of the element: the later replaces the earlier, and
+// the value that is not kept is named, in either order.
+TEST_F(XmlDocTool, AValueGivenTwiceInOneStartTagNamesTheValueNotKept) {
+    const std::string start =
+        "<svg xmlns='http://www.w3.org/2000/svg' xmlns:s='http://www.w3.org/2000/svg'>\n";
+    const struct {
+        std::string rect;
+        std::string saved;
+        std::string warning;
+    } cases[] = {
+        {"<rect width='1' s:width='2'/>", "<rect width=\"2\"/>",
+         ":2:28: warning: Attribute 's:width' sets the same value as attribute 'width' before it; "
+         "the value '1' is not kept.\n"},
+        {"<rect s:width='2' width='1'/>", "<rect width=\"1\"/>",
+         ":2:28: warning: Attribute 'width' sets the same value as attribute 's:width' before it; "
+         "the value '2' is not kept.\n"},
+        // A later value the member refuses replaces nothing: it is kept as
+        // written, with its own warning.
+        {"<rect width='1' s:width='x'/>", "<rect width=\"1\" s:width=\"x\"/>",
+         ":2:28: warning: Value 'x' of attribute 's:width' is not a valid length or 'auto'; it is "
+         "kept as written.\n"},
+    };
+    for (const auto& c : cases) {
+        const std::string file = hives.dir.Write("twice.svg", start + c.rect + "</svg>");
+        const ChildResult r = Run({"--no-validate", file});
+        EXPECT_EQ(r.status, 0) << c.rect;
+        EXPECT_EQ(r.err, file + c.warning) << c.rect;
+        EXPECT_NE(r.out.find(c.saved), std::string::npos) << r.out;
+    }
+}
+
 // An .svgz file (or any gzip-compressed input) reads like the plain file,
 // by path, from standard input and from a server, within the document size
 // the settings allow.

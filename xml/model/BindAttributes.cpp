@@ -36,6 +36,40 @@ namespace {
                      quoted, name, offer.refusedType);
 }
 
+// `width` and `s:width` with `s` bound to the element's namespace are two
+// attributes in XML, but they name one member, and the later one taken
+// replaces the earlier. Rare (it needs an attribute prefixed with the
+// element's own namespace); said, so that the earlier value is not lost
+// without a word. `index` was just taken by a member.
+[[gnu::cold, gnu::noinline]] void ReportReplacedTwin(platform::xml::ISAXAttributes* attributes,
+                                                     std::int32_t index,
+                                                     std::u16string_view namespaceUri,
+                                                     const SourcePosition& position) {
+    std::u16string_view uri;
+    std::u16string_view name;
+    std::u16string_view qualified;
+    platform::com::ThrowIfFailed(attributes->getName(index, &uri, &name, &qualified));
+    const bool prefixed = !uri.empty();
+    for (std::int32_t earlier = 0; earlier < index; ++earlier) {
+        std::u16string_view otherUri;
+        std::u16string_view otherName;
+        std::u16string_view otherQualified;
+        platform::com::ThrowIfFailed(
+            attributes->getName(earlier, &otherUri, &otherName, &otherQualified));
+        const bool twin = otherName == name &&
+                          (prefixed ? otherUri.empty() : System::SameText(otherUri, namespaceUri));
+        if (!twin)
+            continue;
+        std::u16string_view value;
+        platform::com::ThrowIfFailed(attributes->getValue(earlier, &value));
+        LogWarningAt(position,
+                     u"Attribute '%s' sets the same value as attribute '%s' before it; the value "
+                     u"'%s' is not kept.",
+                     qualified, otherQualified, QuotedForMessage(value));
+        return;
+    }
+}
+
 }  // namespace
 
 bool OfferToMembers(XmlObject& object, XmlObject* root, AttributeOffer& offer) {
@@ -87,6 +121,9 @@ bool BindAttributes(const XmlElementTypeInfo& elementType, XmlObject* object, Xm
     const XmlElementTypeInfo* validatedType =
         count > 0 && validator && LoaderSettings::ValidationEnabled() ? object->GetElementTypeInfo()
                                                                       : nullptr;
+    // Whether an attribute before was prefixed with the element's own
+    // namespace (see ReportReplacedTwin).
+    bool ownPrefixedBefore = false;
     for (std::int32_t index = 0; index < count; ++index) {
         std::u16string_view uri;
         std::u16string_view name;
@@ -111,8 +148,14 @@ bool BindAttributes(const XmlElementTypeInfo& elementType, XmlObject* object, Xm
         offer.ownNamespace = uri.empty() || System::SameText(uri, namespaceUri);
         offer.namespaceUri = uri.empty() ? namespaceUri : uri;
         offer.localName = name;
-        if (OfferToMembers(*object, root, offer) && !offer.refusedType)
+        const bool ownPrefixed = !uri.empty() && System::SameText(uri, namespaceUri);
+        if (OfferToMembers(*object, root, offer) && !offer.refusedType) {
+            if (ownPrefixed || ownPrefixedBefore)
+                ReportReplacedTwin(attributes, index, namespaceUri, position);
+            ownPrefixedBefore |= ownPrefixed;
             continue;
+        }
+        ownPrefixedBefore |= ownPrefixed;
         const bool kept = OfferToFallbacks(*object, root, offer);
         if (offer.refusedType)
             ReportRefusedValue(offer, qualified, kept, position);
