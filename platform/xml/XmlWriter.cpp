@@ -8,6 +8,7 @@
 #include "platform/com/ComError.h"
 #include "platform/xml/DomDocument.h"
 #include "platform/xml/LibXml.h"
+#include "platform/xml/XmlNames.h"
 
 namespace platform::xml {
 
@@ -954,8 +955,7 @@ HResult XmlWriter::startDTD(std::u16string_view name, std::u16string_view public
         (target_ == Target::kDocument && !building_)) {
         return E_UNEXPECTED;
     }
-    const std::string utf8Name = ToUtf8(name);
-    if (name.empty() || xmlValidateQName(Chars(utf8Name), 0) != 0)
+    if (!IsQName(name))
         return RefuseArgument(u"'" + std::u16string(name) + u"' is not a document type name.");
     if (!IsPublicIdText(publicId))
         return RefuseArgument(u"'" + std::u16string(publicId) + u"' is not a public identifier.");

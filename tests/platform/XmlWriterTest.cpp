@@ -629,6 +629,8 @@ TEST(XmlWriter, RefusesLexicalEventsThatWouldBreakTheDocument) {
         HResult start, end;
     } types[] = {
         {"not a name", u"1r", u"", u"", {}, E_INVALIDARG, S_OK},
+        {"a half of a surrogate pair", u"r\xd800", u"", u"", {}, E_INVALIDARG, S_OK},
+        {"two colons", u"a:b:c", u"", u"", {}, E_INVALIDARG, S_OK},
         {"quote in a public identifier", u"r", u"a\"b", u"s", {}, E_INVALIDARG, S_OK},
         {"both quotes in a system identifier", u"r", u"", u"'\"", {}, E_INVALIDARG, S_OK},
         {"subset that is no declaration", u"r", u"", u"", u"<!ENTITY", S_OK, E_INVALIDARG},
@@ -649,6 +651,21 @@ TEST(XmlWriter, RefusesLexicalEventsThatWouldBreakTheDocument) {
         std::u16string text;
         rig.writer->getOutput(&text);
         EXPECT_EQ(text, u"") << t.name;
+    }
+    // Names by the rules the reader reads them by (not libxml2's older
+    // xmlValidateName classes): U+FFFD, U+00B7 after the start, a character
+    // beyond the basic plane, a prefix.
+    for (const std::u16string_view name : {u"s\xfffd\xb7v\U00010400g", u"svg:svg"}) {
+        WriterRig rig;
+        rig.writer->putOmitXMLDeclaration(true);
+        ComPtr<ISAXLexicalHandler> lexical;
+        rig.writer.As(lexical);
+        rig.handler->startDocument();
+        ASSERT_EQ(lexical->startDTD(name, u"", u""), S_OK) << U8(name);
+        EXPECT_EQ(lexical->endDTD(), S_OK);
+        std::u16string text;
+        rig.writer->getOutput(&text);
+        EXPECT_EQ(text, u"<!DOCTYPE " + std::u16string(name) + u">");
     }
 
     // One document type, before the document element.

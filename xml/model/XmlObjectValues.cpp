@@ -17,6 +17,7 @@
 #include "platform/com/ComError.h"
 #include "platform/xml/DomInterfaces.h"
 #include "platform/xml/SaxInterfaces.h"
+#include "platform/xml/XmlNames.h"
 #include "services/CoreError.h"
 #include "xml/io/ParserFactory.h"
 #include "xml/model/AttributeOffer.h"
@@ -384,41 +385,6 @@ XmlValueType TypeOfMember(const XmlAttribute& member) {
                    name.ToString(), captured.GetCapturedLocalName());
 }
 
-// XML's name characters; a colon is not one (it separates the prefix).
-bool IsNameStartChar(char32_t c) {
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_' ||
-           (c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) ||
-           (c >= 0x370 && c <= 0x37D) || (c >= 0x37F && c <= 0x1FFF) || c == 0x200C ||
-           c == 0x200D || (c >= 0x2070 && c <= 0x218F) || (c >= 0x2C00 && c <= 0x2FEF) ||
-           (c >= 0x3001 && c <= 0xD7FF) || (c >= 0xF900 && c <= 0xFDCF) ||
-           (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
-}
-
-bool IsNameChar(char32_t c) {
-    return IsNameStartChar(c) || c == u'-' || c == u'.' || (c >= u'0' && c <= u'9') || c == 0xB7 ||
-           (c >= 0x300 && c <= 0x36F) || c == 0x203F || c == 0x2040;
-}
-
-// True for a name without a colon that XML allows (a local name or a
-// prefix); a lone surrogate is not a character of one.
-bool IsNcName(std::u16string_view name) {
-    if (name.empty())
-        return false;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        char32_t c = name[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < name.size() && name[i + 1] >= 0xDC00 &&
-            name[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (name[i + 1] - 0xDC00);
-            ++i;
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            return false;
-        }
-        if (!(i == 0 ? IsNameStartChar(c) : IsNameChar(c)))
-            return false;
-    }
-    return true;
-}
-
 [[noreturn]] void RaiseNotAName(const XmlAttributeName& name) {
     if (!name.hasNamespaceUri && !name.prefix.empty() && name.prefix != u"xmlns")
         RaiseCoreError(u"The namespace prefix of attribute '%s' is not declared.", name.ToString());
@@ -554,7 +520,8 @@ void XmlObject::SetValue(const XmlAttributeName& name, std::u16string_view text)
     const std::u16string_view elementUri = NamespaceUri();
     const std::u16string qualifiedName = KeptQualifiedName(*this, *resolved);
     const std::u16string_view prefix = PrefixOf(qualifiedName);
-    if (!IsNcName(resolved->localName) || (!prefix.empty() && !IsNcName(prefix)))
+    if (!platform::xml::IsNcName(resolved->localName) ||
+        (!prefix.empty() && !platform::xml::IsNcName(prefix)))
         RaiseCoreError(u"'%s' is not the name of an attribute.", name.ToString());
     const bool prefixed = !PrefixOf(qualifiedName).empty();
     ComPtr<platform::xml::IMXAttributes> list = CreateSaxAttributes();
