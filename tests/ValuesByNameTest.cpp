@@ -313,6 +313,27 @@ TEST(ValuesByNameKeptTest, AnAttributeWithAndWithoutThePrefixOfItsElementsNamesp
     }
 }
 
+// A prefix the document binds again below to another namespace: on an
+// element of that scope the prefix stands for the scope's namespace, so
+// every name ValueNames gives reads its value back.
+TEST(ValuesByNameKeptTest, APrefixBoundAgainBelowReadsInItsOwnScope) {
+    SmartPtr<XmlObject> root = LoadDrawing(
+        u"<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:p=\"urn:one\" p:a=\"1\">"
+        u"<g xmlns:p=\"urn:two\" p:a=\"2\"/></svg>");
+    ASSERT_TRUE(root);
+    XmlObject& group = root->Children()[0];
+    for (const XmlObject* element : {root.Get(), &group}) {
+        for (const XmlValueName& name : element->ValueNames()) {
+            SCOPED_TRACE(Utf8(name.qualifiedName));
+            EXPECT_TRUE(element->ExplicitValue(name.qualifiedName));
+        }
+    }
+    EXPECT_EQ(root->Value(u"p:a"), Text(u"1"));
+    EXPECT_EQ(group.Value(u"p:a"), Text(u"2"));
+    EXPECT_EQ(group.Value(u"{urn:two}a"), Text(u"2"));
+    EXPECT_EQ(group.Value(u"{urn:one}a"), std::nullopt);
+}
+
 // --- a vocabulary of the framework's typed members ------------------------
 
 // A member class of a module's own that says nothing about where its value

@@ -111,15 +111,33 @@ std::u16string_view PrefixOf(std::u16string_view qualifiedName) {
                                               : qualifiedName.substr(0, colon);
 }
 
+// The namespace of the first attribute the object keeps with `prefix`, as
+// it was bound where the attribute was read.
+std::optional<std::u16string> KeptPrefixUri(const XmlObject& object, std::u16string_view prefix) {
+    std::optional<std::u16string> uri;
+    VisitKept(Mutable(&object), [&](const XmlOtherAttributes& kept) {
+        for (const XmlOtherAttributes::Entry& entry : kept.GetEntries()) {
+            if (!uri && PrefixOf(entry.qualifiedName) == prefix)
+                uri = entry.namespaceUri;
+        }
+    });
+    return uri;
+}
+
 // The URI `prefix` stands for on the object: the XML namespace for "xml";
-// the document's declaration; the prefix of the element's class, of one of
-// its attribute descriptions or of an attribute it keeps. None when nothing
-// binds it.
+// the namespace of an attribute the element keeps with that prefix (where
+// the document bound the prefix again, that scope's binding); the
+// document's declaration; the prefix of the element's class or of one of
+// its attribute descriptions. None when nothing binds it.
 std::optional<std::u16string> ResolvePrefix(const XmlObject& object, std::u16string_view prefix) {
     if (prefix == u"xml")
         return std::u16string(XmlAttributeName::kXmlNamespaceUri);
     if (prefix == u"xmlns")
         return std::nullopt;
+    if (!AsCaptured(&object)) {
+        if (std::optional<std::u16string> kept = KeptPrefixUri(object, prefix))
+            return kept;
+    }
     if (const NamespacePrefixMap* prefixes = DocumentPrefixes(object)) {
         const auto found = prefixes->find(prefix);
         if (found != prefixes->end() && !found->second.empty())
@@ -139,14 +157,6 @@ std::optional<std::u16string> ResolvePrefix(const XmlObject& object, std::u16str
                         uri = std::u16string(description.GetNamespaceUri());
                         return true;
                     });
-    if (uri)
-        return uri;
-    VisitKept(Mutable(&object), [&](const XmlOtherAttributes& kept) {
-        for (const XmlOtherAttributes::Entry& entry : kept.GetEntries()) {
-            if (!uri && PrefixOf(entry.qualifiedName) == prefix)
-                uri = entry.namespaceUri;
-        }
-    });
     return uri;
 }
 
