@@ -22,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+#include "../ForkedChild.h"
+
 namespace {
 
 using platform::RegistryHive;
@@ -48,38 +50,10 @@ bool Exists(const std::string& path) {
 // Runs `body` in a forked child. The child reports problems as text, which
 // comes back as the result; an abnormal end of the child is reported too.
 std::string InChild(const std::function<std::string()>& body) {
-    int fds[2];
-    if (pipe(fds) != 0) {
-        return "pipe failed";
-    }
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        const std::string report = body();
-        std::size_t written = 0;
-        while (written < report.size()) {
-            const ssize_t n = write(fds[1], report.data() + written, report.size() - written);
-            if (n <= 0) {
-                break;
-            }
-            written += static_cast<std::size_t>(n);
-        }
-        _exit(0);
-    }
-    close(fds[1]);
-    std::string report;
-    char buffer[512];
-    ssize_t n = 0;
-    while ((n = read(fds[0], buffer, sizeof buffer)) > 0) {
-        report.append(buffer, static_cast<std::size_t>(n));
-    }
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        report += "child ended abnormally (status " + std::to_string(status) + ")";
-    }
-    return report;
+    ForkedResult result = RunForked(body);
+    if (!result.normal)
+        result.report += "child ended abnormally (status " + std::to_string(result.status) + ")";
+    return result.report;
 }
 
 // Appends "what: got X, expected Y" to `report` when the two differ.
